@@ -1,0 +1,367 @@
+#include "formwindow.h"
+
+#include "artwork.h"
+#include "bell.h"
+#include "drifttick.h"
+#include "field.h"
+#include "idlescheduler.h"
+#include "launchermovement.h"
+#include "navigator.h"
+#include "scene.h"
+#include "shotflight.h"
+#include "typeface.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+const char *roleName(Role role)
+{
+    switch (role) {
+    case Role::Launcher:
+        return "launcher";
+    case Role::Shot:
+        return "shot";
+    case Role::LiveTarget:
+    case Role::Decoy:
+        return "ship";
+    case Role::Cover:
+        return "cover strip";
+    case Role::None:
+        break;
+    }
+    return "picture";
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Counts a window's running flight or box for as long as it lasts.
+class BusyGuard
+{
+public:
+    explicit BusyGuard(int &counter)
+        : counter(counter)
+    {
+        ++counter;
+    }
+    ~BusyGuard() { --counter; }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    int &counter;
+};
+
+} // namespace
+
+FormWindow::FormWindow(const StageDefinition &definition, Navigator &navigator)
+    : QMainWindow(nullptr,
+            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                    | Qt::WindowCloseButtonHint)
+    , state(definition)
+    , navigator(navigator)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(text(definition.name));
+    setWindowTitle(text(definition.caption));
+    setWindowIcon(Artwork::windowIcon());
+
+    const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
+    pixels = std::make_unique<Scene>(state, ratio);
+    area = new Field(*pixels, this);
+    area->setObjectName(QStringLiteral("field"));
+    setCentralWidget(area);
+    buildMenu();
+    buildElements();
+    buildTabOrder();
+    setFixedSize(area->width(), area->height() + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+
+    swept.resize(static_cast<std::size_t>(state.count()));
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, [this] {
+        due = true;
+        IdleScheduler::instance().wake();
+    });
+    state.setDisplay(this);
+    IdleScheduler::instance().add(this);
+    attached = true;
+}
+
+FormWindow::~FormWindow()
+{
+    detach();
+}
+
+void FormWindow::detach()
+{
+    timer.stop();
+    due = false;
+    state.setDisplay(nullptr);
+    if (attached) {
+        IdleScheduler::instance().remove(this);
+        attached = false;
+    }
+}
+
+void FormWindow::buildMenu()
+{
+    if (state.definition().menu.empty())
+        return;
+    QMenuBar *bar = menuBar();
+    for (const Menu &menu : state.definition().menu) {
+        QMenu *list = bar->addMenu(text(menu.title));
+        list->setObjectName(text(menu.name));
+        for (const MenuItem &item : menu.items) {
+            QAction *action = list->addAction(text(item.caption));
+            action->setObjectName(text(item.name));
+            const Binding binding = item.click;
+            connect(action, &QAction::triggered, this, [this, binding] { perform(binding); });
+        }
+    }
+}
+
+void FormWindow::buildElements()
+{
+    widgets.assign(static_cast<std::size_t>(state.count()), nullptr);
+    // Created from the back to the front, so that Qt stacks the first listed button on top.
+    for (int i = state.count() - 1; i >= 0; --i) {
+        const Element &e = state.element(i);
+        if (e.kind == ElementKind::Button) {
+            auto *button = new QPushButton(text(e.caption), area);
+            button->setObjectName(text(e.name));
+            button->setFont(Typeface::font(e.font));
+            button->setGeometry(Scene::pixelOf(e.left), Scene::pixelOf(e.top),
+                    qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
+            button->setAutoDefault(false);
+            button->installEventFilter(this);
+            if (e.name == state.definition().defaultButton) {
+                button->setDefault(true);
+                defaultButton = button;
+            }
+            const Binding binding = e.click;
+            connect(button, &QPushButton::clicked, this, [this, binding] { perform(binding); });
+            widgets[static_cast<std::size_t>(i)] = button;
+        } else if (e.kind == ElementKind::PictureBox) {
+            // Picture boxes are pixels of the scene; this stand-in holds their place in the
+            // focus order and reacts to no key and no mouse.
+            auto *standIn = new QWidget(area);
+            standIn->setObjectName(text(e.name));
+            standIn->setFocusPolicy(Qt::TabFocus);
+            standIn->setAttribute(Qt::WA_TransparentForMouseEvents);
+            standIn->setAttribute(Qt::WA_NoSystemBackground);
+            standIn->setGeometry(0, 0, 0, 0);
+            standIn->setAccessibleName(QString::fromLatin1(roleName(e.role)));
+            standIn->installEventFilter(this);
+            widgets[static_cast<std::size_t>(i)] = standIn;
+        }
+    }
+}
+
+void FormWindow::buildTabOrder()
+{
+    QWidget *previous = nullptr;
+    for (std::string_view name : state.definition().tabOrder) {
+        const int index = state.indexOf(name);
+        if (index < 0)
+            continue;
+        QWidget *w = widgets[static_cast<std::size_t>(index)];
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QWidget *FormWindow::firstFocusable() const
+{
+    for (std::string_view name : state.definition().tabOrder) {
+        const int index = state.indexOf(name);
+        if (index >= 0 && widgets[static_cast<std::size_t>(index)])
+            return widgets[static_cast<std::size_t>(index)];
+    }
+    return nullptr;
+}
+
+void FormWindow::place()
+{
+    const Placement &at = state.definition().placement;
+    if (at.byWindowManager)
+        return;
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    const QPoint client(Scene::pixelOf(at.left), Scene::pixelOf(at.top));
+    setGeometry(QRect(client - QPoint(0, menuHeight), size()));
+}
+
+void FormWindow::open()
+{
+    state.load();
+    place();
+    show();
+    raise();
+    activateWindow();
+    if (QWidget *first = firstFocusable())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void FormWindow::shutDown()
+{
+    detach();
+    hide();
+}
+
+void FormWindow::perform(const Binding &binding)
+{
+    switch (binding.command) {
+    case Command::MoveLauncher:
+        LauncherMovement::run(state, binding.step);
+        break;
+    case Command::FireShot: {
+        BusyGuard flying(busy);
+        TickHold hold;
+        ShotFlight::run(state, binding.step);
+        break;
+    }
+    case Command::OpenWindow:
+        navigator.openWindow(binding.window);
+        break;
+    case Command::EndProgram:
+        navigator.endProgram();
+        return;
+    case Command::ShowNotice:
+        if (binding.beepFirst)
+            beep();
+        message(binding.message, binding.caption);
+        break;
+    case Command::None:
+        break;
+    }
+    if (closeWhenIdle && busy == 0) {
+        closeWhenIdle = false;
+        close();
+    }
+}
+
+void FormWindow::spriteMoved(int element, const Sprite &before)
+{
+    const QRect old = Scene::pixelRect(before).intersected(pixels->bounds());
+    if (!old.isEmpty()) {
+        QRect &area = swept[static_cast<std::size_t>(element)];
+        if (area.isNull())
+            sweptElements.push_back(element);
+        area = area.united(old);
+        IdleScheduler::instance().wake();
+    }
+    const QRect now = pixels->drawSprite(element);
+    if (!now.isEmpty())
+        this->area->update(now);
+}
+
+void FormWindow::refresh(int element)
+{
+    const QRect now = pixels->drawSprite(element);
+    if (!now.isEmpty())
+        area->repaint(now);
+}
+
+void FormWindow::captionChanged(int element)
+{
+    const QRect box = pixels->labelRect(element);
+    pixels->renderSurface(box);
+    marked += box.intersected(pixels->bounds());
+    IdleScheduler::instance().wake();
+}
+
+void FormWindow::intervalChanged(int milliseconds)
+{
+    if (milliseconds > 0)
+        timer.start(milliseconds);
+    else
+        timer.stop();
+}
+
+void FormWindow::beep()
+{
+    Bell::instance().ring();
+}
+
+void FormWindow::message(std::string_view message, std::string_view caption)
+{
+    BusyGuard boxOpen(busy);
+    QMessageBox box(QMessageBox::NoIcon, text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
+            text(message), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool FormWindow::paintUncovered()
+{
+    if (sweptElements.empty() && marked.isEmpty())
+        return false;
+    QRegion region = marked;
+    for (int element : sweptElements) {
+        QRect &area = swept[static_cast<std::size_t>(element)];
+        region += area;
+        area = QRect();
+    }
+    sweptElements.clear();
+    marked = QRegion();
+    for (const QRect &r : region)
+        pixels->compose(r);
+    area->update(region);
+    return true;
+}
+
+void FormWindow::runTick()
+{
+    due = false;
+    DriftTick::run(state);
+    emit ticked();
+}
+
+void FormWindow::closeEvent(QCloseEvent *event)
+{
+    if (busy > 0) {
+        // The flight or box that runs in this window finishes first; the window closes after.
+        closeWhenIdle = true;
+        event->ignore();
+        return;
+    }
+    detach();
+    event->accept();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && defaultButton) {
+        defaultButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool FormWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))) {
+        // Enter clicks the focused button, else the default button, under every desktop theme.
+        if (auto *button = qobject_cast<QPushButton *>(watched))
+            button->click();
+        else if (defaultButton)
+            defaultButton->click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

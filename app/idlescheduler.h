@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+class IdleClient;
+
+// Runs the windows' deferred work only when no input or paint is waiting. Qt delivers posted
+// events, then timers, then window-system input within one loop pass, so no timer or single
+// post can tell that input is still queued: a lowest-priority event re-posts itself until two
+// deliveries in a row have seen no input or paint between them.
+class IdleScheduler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static IdleScheduler &instance();
+
+    void add(IdleClient *client);
+    void remove(IdleClient *client);
+    // Some client has work waiting.
+    void wake();
+
+    // While a shot flies (also inside the box a hit shows), no window's clock ticks.
+    void holdTicks() { ++tickHolds; }
+    void releaseTicks();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    IdleScheduler();
+    void post();
+    void runIdleWork();
+
+    std::vector<IdleClient *> clients;
+    unsigned long long activity = 0;
+    unsigned long long activitySeen = 0;
+    int quietDeliveries = 0;
+    int tickHolds = 0;
+    bool posted = false;
+    bool filtering = false;
+};
+
+// Holds the ticks of every window for the life of a flight.
+class TickHold
+{
+public:
+    TickHold() { IdleScheduler::instance().holdTicks(); }
+    ~TickHold() { IdleScheduler::instance().releaseTicks(); }
+    TickHold(const TickHold &) = delete;
+    TickHold &operator=(const TickHold &) = delete;
+};

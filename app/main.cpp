@@ -1,0 +1,61 @@
+#include "formwindow.h"
+#include "navigator.h"
+#include "typeface.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char *NoDisplay
+        = "picorado: no display could be opened; start it on an X11 or Wayland desktop, or "
+          "headless with: xvfb-run picorado\n";
+
+bool starting = true;
+
+// While the platform starts, its complaints about a missing display become one clear line
+// and a plain exit instead of an abort.
+void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg && starting) {
+        std::fputs(NoDisplay, stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (starting && QByteArray(message.toUtf8()).contains("display"))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+bool displayMissing()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (displayMissing()) {
+        std::fputs(NoDisplay, stderr);
+        return EXIT_FAILURE;
+    }
+    qInstallMessageHandler(startupMessages);
+    QApplication app(argc, argv);
+    starting = false;
+    qInstallMessageHandler(nullptr);
+    QApplication::setApplicationName(QStringLiteral("picorado"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setFont(Typeface::font({}));
+
+    Navigator navigator;
+    navigator.openWindow(FormId::Form1);
+    return app.exec();
+}

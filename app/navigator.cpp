@@ -1,0 +1,54 @@
+#include "navigator.h"
+
+#include "formwindow.h"
+#include "stages.h"
+#include "titlewindow.h"
+
+#include <QCoreApplication>
+
+Navigator::~Navigator()
+{
+    for (auto &window : windows)
+        delete window.data();
+}
+
+const StageDefinition *Navigator::definition(FormId id)
+{
+    if (id == FormId::Form1)
+        return &TitleWindow::definition;
+    return Stages::definition(id);
+}
+
+FormWindow *Navigator::window(FormId id) const
+{
+    return windows[static_cast<std::size_t>(id)].data();
+}
+
+FormWindow *Navigator::openWindow(FormId id)
+{
+    QPointer<FormWindow> &slot = windows[static_cast<std::size_t>(id)];
+    if (slot && slot->isVisible()) {
+        slot->raise();
+        slot->activateWindow();
+        return slot;
+    }
+    const StageDefinition *def = definition(id);
+    if (!def)
+        return nullptr;
+    if (slot) {
+        // Closed, and only waiting to be deleted: the next opening starts afresh.
+        slot->deleteLater();
+    }
+    slot = new FormWindow(*def, *this);
+    slot->open();
+    return slot;
+}
+
+void Navigator::endProgram()
+{
+    for (auto &window : windows) {
+        if (window)
+            window->shutDown();
+    }
+    QCoreApplication::exit(0);
+}

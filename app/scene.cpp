@@ -1,0 +1,170 @@
+#include "scene.h"
+
+#include "artwork.h"
+#include "gameconstants.h"
+#include "labeltext.h"
+#include "stagewindow.h"
+#include "typeface.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace {
+
+// Beyond this many pixels from the field a box cannot show on any screen; clamping there keeps
+// the conversion to int well defined for any stored position.
+constexpr double FarPixels = 1 << 24;
+
+QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
+{
+    QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)),
+            QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(fill);
+    return image;
+}
+
+} // namespace
+
+Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
+    : stage(window)
+    , ratio(devicePixelRatio)
+{
+    const StageDefinition &def = window.definition();
+    field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel), qRound(def.clientHeight / TwipsPerPixel));
+    const QColor back = Typeface::colour(def.back);
+    pixels = blankImage(field.size(), ratio, back);
+    surface = blankImage(field.size(), ratio, back);
+    boxImages.resize(static_cast<std::size_t>(window.count()));
+    for (int i = 0; i < window.count(); ++i) {
+        const Element &e = window.element(i);
+        if (e.kind != ElementKind::PictureBox)
+            continue;
+        pictureBoxes.push_back(i);
+        const QSize size(qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
+        QImage box = blankImage(size, ratio, Typeface::colour(e.back));
+        if (e.image != ImageId::None) {
+            QPainter p(&box);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            const QImage &picture = Artwork::image(e.image);
+            p.drawImage(QRect(QPoint(0, 0), picture.size()), picture);
+        }
+        boxImages[static_cast<std::size_t>(i)] = box;
+    }
+    renderSurface(field);
+    compose(field);
+}
+
+int Scene::pixelOf(float twips)
+{
+    double p = std::floor(static_cast<double>(twips) / TwipsPerPixel);
+    if (!(p > -FarPixels))
+        p = -FarPixels;
+    if (p > FarPixels)
+        p = FarPixels;
+    return static_cast<int>(p);
+}
+
+QRect Scene::pixelRect(const Sprite &box)
+{
+    return QRect(pixelOf(box.left), pixelOf(box.top), qRound(box.width / TwipsPerPixel),
+            qRound(box.height / TwipsPerPixel));
+}
+
+QRect Scene::spriteRect(int element) const
+{
+    return pixelRect(stage.sprite(element));
+}
+
+QRect Scene::labelRect(int element) const
+{
+    const Element &e = stage.element(element);
+    return QRect(pixelOf(e.left), pixelOf(e.top), qRound(e.width / TwipsPerPixel),
+            qRound(e.height / TwipsPerPixel));
+}
+
+void Scene::drawBox(QPainter &painter, int element)
+{
+    painter.drawImage(spriteRect(element).topLeft(), boxImages[static_cast<std::size_t>(element)]);
+}
+
+QRect Scene::drawSprite(int element)
+{
+    const QRect place = spriteRect(element).intersected(field);
+    if (place.isEmpty())
+        return {};
+    QPainter painter(&pixels);
+    QRegion visible(place);
+    bool covered = false;
+    for (int front : pictureBoxes) {
+        if (front == element)
+            break;
+        const QRect over = spriteRect(front).intersected(place);
+        if (!over.isEmpty()) {
+            visible -= over;
+            covered = true;
+        }
+    }
+    if (covered)
+        painter.setClipRegion(visible);
+    else
+        painter.setClipRect(place);
+    drawBox(painter, element);
+    return place;
+}
+
+void Scene::compose(const QRect &area)
+{
+    const QRect clip = area.intersected(field);
+    if (clip.isEmpty())
+        return;
+    QPainter painter(&pixels);
+    painter.setClipRect(clip);
+    painter.drawImage(clip.topLeft(), surface,
+            QRectF(clip.x() * ratio, clip.y() * ratio, clip.width() * ratio, clip.height() * ratio));
+    for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
+        if (spriteRect(*it).intersects(clip))
+            drawBox(painter, *it);
+    }
+}
+
+void Scene::renderSurface(const QRect &area)
+{
+    const QRect clip = area.intersected(field);
+    if (clip.isEmpty())
+        return;
+    QPainter painter(&surface);
+    painter.setClipRect(clip);
+    painter.fillRect(clip, Typeface::colour(stage.definition().back));
+    for (int i = stage.count() - 1; i >= 0; --i) {
+        const Element &e = stage.element(i);
+        if (e.kind == ElementKind::Line) {
+            painter.setPen(QPen(Typeface::colour(Colour::WindowText), 1));
+            painter.drawLine(pixelOf(e.left), pixelOf(e.top), pixelOf(e.width), pixelOf(e.height));
+        } else if (e.kind == ElementKind::Label) {
+            const QRect box = labelRect(i);
+            if (!box.intersects(clip))
+                continue;
+            painter.save();
+            painter.setClipRect(box.intersected(clip));
+            painter.fillRect(box, Typeface::colour(e.back));
+            painter.setPen(Typeface::colour(e.text));
+            const QFont font = Typeface::font(e.font);
+            painter.setFont(font);
+            const QFontMetricsF metrics(font);
+            const QString caption = QString::fromUtf8(stage.caption(i).data(),
+                    static_cast<qsizetype>(stage.caption(i).size()));
+            qreal baseline = box.top() + metrics.ascent();
+            for (const QString &line : LabelText::lines(caption, font, box.width())) {
+                if (baseline - metrics.ascent() >= box.bottom() + 1)
+                    break;
+                painter.drawText(QPointF(box.left(), baseline), line);
+                baseline += metrics.lineSpacing();
+            }
+            painter.restore();
+        }
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "colour.h"
+#include "element.h"
+
+#include <QColor>
+#include <QFont>
+
+// The game's one face and its colours, as Qt values.
+class Typeface
+{
+public:
+    // A font of the given points, sized in pixels so the layout holds at any screen setting;
+    // points 0 gives the default font.
+    static QFont font(const FontSpec &spec);
+    static int pixelSize(float points);
+    static QColor colour(Colour colour);
+};

@@ -1,0 +1,27 @@
+#include "stages.h"
+
+#include <array>
+
+namespace Stages {
+
+namespace {
+
+constexpr std::array<const StageDefinition *, 1> everyStage = { &form2 };
+
+} // namespace
+
+const StageDefinition *definition(FormId id)
+{
+    for (const StageDefinition *stage : everyStage) {
+        if (stage->id == id)
+            return stage;
+    }
+    return nullptr;
+}
+
+std::span<const StageDefinition *const> all()
+{
+    return everyStage;
+}
+
+} // namespace Stages

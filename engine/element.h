@@ -44,7 +44,7 @@ struct Binding
 // points in left/top (first) and width/height (second).
 struct Element
 {
-    std::string_view name;
+    std::string_view name {};
     ElementKind kind = ElementKind::PictureBox;
     Role role = Role::None;
     std::string_view caption {};

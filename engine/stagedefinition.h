@@ -8,16 +8,16 @@
 
 struct MenuItem
 {
-    std::string_view name;
-    std::string_view caption;
+    std::string_view name {};
+    std::string_view caption {};
     Binding click {};
 };
 
 struct Menu
 {
-    std::string_view name;
-    std::string_view title;
-    std::span<const MenuItem> items;
+    std::string_view name {};
+    std::string_view title {};
+    std::span<const MenuItem> items {};
 };
 
 // Where the client area's top-left corner goes on the screen, in twips, unless the window
@@ -32,7 +32,7 @@ struct Placement
 // One moving ship and its velocity in twips per tick; negative moves left.
 struct DriftEntry
 {
-    std::string_view ship;
+    std::string_view ship {};
     int velocity = 0;
 };
 
@@ -53,8 +53,8 @@ struct HitReward
 struct StageDefinition
 {
     FormId id = FormId::Form2;
-    std::string_view name;
-    std::string_view caption;
+    std::string_view name {};
+    std::string_view caption {};
     Colour back = Colour::CaptionText;
     float clientWidth = 0;
     float clientHeight = 0;

@@ -1,0 +1,193 @@
+// Stage 3 with power settings. The Stage 2 fleet, laid out a little differently, with two rows
+// of move powers (upper row left, lower row right: "Low" 50, "Hi" 150, "MAX" 300 twips) and two
+// rows of fire powers (steps 1, 3, 8 and 1, 200, 900) under the field, besides the usual
+// "←"/"→" of 150 and a fire button of step 3. A hit scores +1 hit and +30 points; the menu leads
+// back to the title window.
+#include "stages.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using enum ElementKind;
+using enum Role;
+
+constexpr std::array<MenuItem, 1> fileMenuItems = {
+    MenuItem { .name = "Menu_taitol",
+            .caption = "タイトルへ",
+            .click = { .command = Command::OpenWindow, .window = FormId::Form1 } },
+};
+
+constexpr std::array<Menu, 1> menuBar = {
+    Menu { .name = "Menu_fail", .title = "ファイル", .items = fileMenuItems },
+};
+
+constexpr std::array<Element, 50> layout = {
+    Element { .name = "Command15", .kind = Button, .caption = "SK1",
+            .left = 6720, .top = 8760, .width = 735, .height = 495, .font = { .points = 12 },
+            .click = { .command = Command::FireShot, .step = 1 } },
+    Element { .name = "Command14", .kind = Button, .caption = "sk2",
+            .left = 7800, .top = 8760, .width = 615, .height = 495, .font = { .points = 14.25f },
+            .click = { .command = Command::FireShot, .step = 200 } },
+    Element { .name = "Command13", .kind = Button, .caption = "SK3",
+            .left = 8760, .top = 8760, .width = 975, .height = 495, .font = { .points = 15.75f, .bold = true },
+            .click = { .command = Command::FireShot, .step = 900 } },
+    Element { .name = "Command12", .kind = Button, .caption = "Low",
+            .left = 1680, .top = 8760, .width = 735, .height = 495, .font = { .points = 12 },
+            .click = { .command = Command::MoveLauncher, .step = 50 } },
+    // The middle move powers step 150, the way their row's arrow points.
+    Element { .name = "Command11", .kind = Button, .caption = "Hi",
+            .left = 2760, .top = 8760, .width = 615, .height = 495, .font = { .points = 14.25f },
+            .click = { .command = Command::MoveLauncher, .step = 150 } },
+    Element { .name = "Command10", .kind = Button, .caption = "MAX",
+            .left = 3720, .top = 8760, .width = 975, .height = 495, .font = { .points = 15.75f, .bold = true },
+            .click = { .command = Command::MoveLauncher, .step = 300 } },
+    Element { .name = "Command9", .kind = Button, .caption = "MAX",
+            .left = 8760, .top = 8160, .width = 975, .height = 495, .font = { .points = 15.75f, .bold = true },
+            .click = { .command = Command::FireShot, .step = 8 } },
+    Element { .name = "Command8", .kind = Button, .caption = "Hi",
+            .left = 7800, .top = 8160, .width = 615, .height = 495, .font = { .points = 14.25f },
+            .click = { .command = Command::FireShot, .step = 3 } },
+    Element { .name = "Command7", .kind = Button, .caption = "Low",
+            .left = 6720, .top = 8160, .width = 735, .height = 495, .font = { .points = 12 },
+            .click = { .command = Command::FireShot, .step = 1 } },
+    Element { .name = "Command6", .kind = Button, .caption = "MAX",
+            .left = 3720, .top = 8160, .width = 975, .height = 495, .font = { .points = 15.75f, .bold = true },
+            .click = { .command = Command::MoveLauncher, .step = -300 } },
+    Element { .name = "Command5", .kind = Button, .caption = "Hi",
+            .left = 2760, .top = 8160, .width = 615, .height = 495, .font = { .points = 14.25f },
+            .click = { .command = Command::MoveLauncher, .step = -150 } },
+    Element { .name = "Command4", .kind = Button, .caption = "Low",
+            .left = 1680, .top = 8160, .width = 735, .height = 495, .font = { .points = 12 },
+            .click = { .command = Command::MoveLauncher, .step = -50 } },
+    Element { .name = "Picture22", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 11280, .top = 6120, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture21", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 8160, .top = 6120, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture20", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 5880, .top = 4560, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture19", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 11280, .top = 3000, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture18", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 11520, .top = 4200, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture17", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 11400, .top = 1440, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture16", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 7560, .top = 3840, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture15", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 5400, .top = 2880, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture14", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 8040, .top = 2760, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture13", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 4920, .top = 960, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture12", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 7680, .top = 2040, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture11", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 7680, .top = 1440, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture10", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 8040, .top = 360, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture9", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 7680, .top = 360, .width = 2055, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture8", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 240, .top = 2640, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture7", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = -1560, .top = 360, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture6", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 240, .top = 2040, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture5", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 240, .top = 1560, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture1", .kind = PictureBox, .role = Launcher, .image = ImageId::Launcher,
+            .left = 6720, .top = 6120, .width = 495, .height = 495, .back = Colour::CaptionText },
+    Element { .name = "Command3", .kind = Button, .caption = "発射",
+            .left = 4320, .top = 7320, .width = 1215, .height = 495,
+            .click = { .command = Command::FireShot, .step = 3 } },
+    Element { .name = "Command2", .kind = Button, .caption = "→",
+            .left = 8640, .top = 7320, .width = 1215, .height = 495,
+            .click = { .command = Command::MoveLauncher, .step = 150 } },
+    Element { .name = "Command1", .kind = Button, .caption = "←",
+            .left = 720, .top = 7320, .width = 1215, .height = 495,
+            .click = { .command = Command::MoveLauncher, .step = -150 } },
+    Element { .name = "Picture2", .kind = PictureBox, .role = LiveTarget, .image = ImageId::Ship,
+            .left = 7440, .top = 360, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    Element { .name = "Picture3", .kind = PictureBox, .role = Shot, .image = ImageId::Shot,
+            .left = 7080, .top = 6240, .width = 135, .height = 255, .back = Colour::MenuText },
+    Element { .name = "Picture4", .kind = PictureBox, .role = Decoy, .image = ImageId::Ship,
+            .left = 240, .top = 960, .width = 2175, .height = 495, .back = Colour::WindowBackground },
+    // The right-pointing arrow beside the lower move row, tip at (5160, 9000).
+    Element { .name = "Line7", .kind = Line, .left = 5040, .top = 9120, .width = 5160, .height = 9000 },
+    Element { .name = "Line6", .kind = Line, .left = 5040, .top = 8880, .width = 5160, .height = 9000 },
+    Element { .name = "Line5", .kind = Line, .left = 4800, .top = 9000, .width = 5160, .height = 9000 },
+    // The left-pointing arrow beside the upper move row, tip at (960, 8520).
+    Element { .name = "Line4", .kind = Line, .left = 960, .top = 8520, .width = 1080, .height = 8640 },
+    Element { .name = "Line3", .kind = Line, .left = 1080, .top = 8400, .width = 960, .height = 8520 },
+    Element { .name = "Line2", .kind = Line, .left = 1320, .top = 8520, .width = 960, .height = 8520 },
+    Element { .name = "Label2", .kind = Label, .caption = "発射力",
+            .left = 5040, .top = 8280, .width = 1215, .height = 375, .back = Colour::HighlightText,
+            .font = { .points = 15.75f } },
+    Element { .name = "Label1", .kind = Label, .caption = "移動力",
+            .left = 120, .top = 8040, .width = 1215, .height = 375, .back = Colour::HighlightText,
+            .font = { .points = 15.75f } },
+    Element { .name = "Label3", .kind = Label, .caption = "0 ",
+            .left = 960, .top = 6840, .width = 735, .height = 375, .back = Colour::CaptionText,
+            .font = { .points = 15.75f } },
+    Element { .name = "Label4", .kind = Label, .caption = "撃破度",
+            .left = 120, .top = 6840, .width = 735, .height = 255, .back = Colour::CaptionText,
+            .font = { .points = 12 } },
+    Element { .name = "Label5", .kind = Label, .caption = "0",
+            .left = 960, .top = 6480, .width = 735, .height = 375, .back = Colour::CaptionText,
+            .font = { .points = 15.75f } },
+    Element { .name = "Label6", .kind = Label, .caption = "スコア",
+            .left = 120, .top = 6480, .width = 735, .height = 255, .back = Colour::CaptionText,
+            .font = { .points = 12 } },
+    Element { .name = "Line1", .kind = Line, .left = -120, .top = 7920, .width = 10200, .height = 7920 },
+};
+
+constexpr std::array<DriftEntry, 20> drift = {
+    DriftEntry { "Picture2", -160 },
+    DriftEntry { "Picture4", 40 },
+    DriftEntry { "Picture5", 50 },
+    DriftEntry { "Picture6", 60 },
+    DriftEntry { "Picture7", 85 },
+    DriftEntry { "Picture8", 90 },
+    DriftEntry { "Picture9", -160 },
+    DriftEntry { "Picture10", -160 },
+    DriftEntry { "Picture11", -130 },
+    DriftEntry { "Picture12", -130 },
+    DriftEntry { "Picture13", -90 },
+    DriftEntry { "Picture14", -170 },
+    DriftEntry { "Picture15", -170 },
+    DriftEntry { "Picture16", -170 },
+    DriftEntry { "Picture17", -470 },
+    DriftEntry { "Picture18", -370 },
+    DriftEntry { "Picture19", -300 },
+    DriftEntry { "Picture20", -300 },
+    DriftEntry { "Picture21", -300 },
+    DriftEntry { "Picture22", -300 },
+};
+
+constexpr std::array<std::string_view, 43> tabOrder = {
+    "Picture4", "Picture3", "Picture2", "Command1", "Command2", "Command3", "Picture1", "Picture5",
+    "Picture6", "Picture7", "Picture8", "Picture9", "Picture10", "Picture11", "Picture12",
+    "Picture13", "Picture14", "Picture15", "Picture16", "Picture17", "Picture18", "Picture19",
+    "Picture20", "Picture21", "Picture22", "Label6", "Label5", "Label4", "Label3", "Label1",
+    "Label2", "Command4", "Command5", "Command6", "Command7", "Command8", "Command9", "Command10",
+    "Command11", "Command12", "Command13", "Command14", "Command15",
+};
+
+} // namespace
+
+const StageDefinition Stages::form3 = {
+    .id = FormId::Form3,
+    .name = "Form3",
+    .caption = "ピコラド",
+    .back = Colour::CaptionText,
+    .clientWidth = 10275,
+    .clientHeight = 9315,
+    .placement = { .left = 4710, .top = 1125 },
+    .menu = menuBar,
+    .layout = layout,
+    .drift = drift,
+    .reward = { .kind = RewardKind::Scoreboard, .points = 30 },
+    .tabOrder = tabOrder,
+};

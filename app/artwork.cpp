@@ -15,10 +15,10 @@ QImage load(const char *path)
 const QImage &Artwork::image(ImageId id)
 {
     static const std::array<QImage, 4> pictures = {
-        QImage(),
-        load(":/assets/launcher.xpm"),
-        load(":/assets/shot.xpm"),
-        load(":/assets/ship.xpm"),
+            QImage(),
+            load(":/assets/launcher.xpm"),
+            load(":/assets/shot.xpm"),
+            load(":/assets/ship.xpm"),
     };
     return pictures[static_cast<std::size_t>(id)];
 }

@@ -5,9 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-Field::Field(const Scene &scene, QWidget *parent)
-    : QWidget(parent)
-    , scene(scene)
+Field::Field(const Scene &scene, QWidget *parent) : QWidget(parent), scene(scene)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -20,7 +18,8 @@ void Field::paintEvent(QPaintEvent *event)
     const QImage &pixels = scene.canvas();
     const qreal ratio = pixels.devicePixelRatio();
     for (const QRect &r : event->region()) {
-        painter.drawImage(r.topLeft(), pixels,
+        painter.drawImage(
+                r.topLeft(), pixels,
                 QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     }
 }

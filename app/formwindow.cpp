@@ -52,11 +52,7 @@ bool isEnter(const QKeyEvent *key)
 class BusyGuard
 {
 public:
-    explicit BusyGuard(int &counter)
-        : counter(counter)
-    {
-        ++counter;
-    }
+    explicit BusyGuard(int &counter) : counter(counter) { ++counter; }
     ~BusyGuard() { --counter; }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
@@ -69,10 +65,9 @@ private:
 
 FormWindow::FormWindow(const StageDefinition &definition, Navigator &navigator)
     : QMainWindow(nullptr,
-            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                    | Qt::WindowCloseButtonHint)
-    , state(definition)
-    , navigator(navigator)
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      state(definition), navigator(navigator)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(text(definition.name));
@@ -87,7 +82,8 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigator &navigator)
     buildMenu();
     buildElements();
     buildTabOrder();
-    setFixedSize(area->width(), area->height() + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+    setFixedSize(area->width(),
+                 area->height() + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
 
     swept.resize(static_cast<std::size_t>(state.count()));
     timer.setTimerType(Qt::PreciseTimer);
@@ -144,7 +140,7 @@ void FormWindow::buildElements()
             button->setObjectName(text(e.name));
             button->setFont(Typeface::font(e.font));
             button->setGeometry(Scene::pixelOf(e.left), Scene::pixelOf(e.top),
-                    qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
+                                qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
             button->setAutoDefault(false);
             button->installEventFilter(this);
             if (e.name == state.definition().defaultButton) {
@@ -301,8 +297,9 @@ void FormWindow::beep()
 void FormWindow::message(std::string_view message, std::string_view caption)
 {
     BusyGuard boxOpen(busy);
-    QMessageBox box(QMessageBox::NoIcon, text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
-            text(message), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon,
+                    text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
+                    text(message), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

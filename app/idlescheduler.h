@@ -21,6 +21,8 @@ public:
     void remove(IdleClient *client);
     // Some client has work waiting.
     void wake();
+    // True while deferred work waits for the loop to be idle.
+    bool pending() const { return posted; }
 
     // While a shot flies (also inside the box a hit shows), no window's clock ticks.
     void holdTicks() { ++tickHolds; }

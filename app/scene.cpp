@@ -6,9 +6,9 @@
 #include "stagewindow.h"
 #include "typeface.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRegion>
-#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ constexpr double FarPixels = 1 << 24;
 QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
 {
     QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)),
-            QImage::Format_ARGB32_Premultiplied);
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(fill);
     return image;
@@ -30,11 +30,11 @@ QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
 } // namespace
 
 Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
-    : stage(window)
-    , ratio(devicePixelRatio)
+    : stage(window), ratio(devicePixelRatio)
 {
     const StageDefinition &def = window.definition();
-    field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel), qRound(def.clientHeight / TwipsPerPixel));
+    field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel),
+                  qRound(def.clientHeight / TwipsPerPixel));
     const QColor back = Typeface::colour(def.back);
     pixels = blankImage(field.size(), ratio, back);
     surface = blankImage(field.size(), ratio, back);
@@ -71,7 +71,7 @@ int Scene::pixelOf(float twips)
 QRect Scene::pixelRect(const Sprite &box)
 {
     return QRect(pixelOf(box.left), pixelOf(box.top), qRound(box.width / TwipsPerPixel),
-            qRound(box.height / TwipsPerPixel));
+                 qRound(box.height / TwipsPerPixel));
 }
 
 QRect Scene::spriteRect(int element) const
@@ -83,7 +83,7 @@ QRect Scene::labelRect(int element) const
 {
     const Element &e = stage.element(element);
     return QRect(pixelOf(e.left), pixelOf(e.top), qRound(e.width / TwipsPerPixel),
-            qRound(e.height / TwipsPerPixel));
+                 qRound(e.height / TwipsPerPixel));
 }
 
 void Scene::drawBox(QPainter &painter, int element)
@@ -124,7 +124,8 @@ void Scene::compose(const QRect &area)
     QPainter painter(&pixels);
     painter.setClipRect(clip);
     painter.drawImage(clip.topLeft(), surface,
-            QRectF(clip.x() * ratio, clip.y() * ratio, clip.width() * ratio, clip.height() * ratio));
+                      QRectF(clip.x() * ratio, clip.y() * ratio, clip.width() * ratio,
+                             clip.height() * ratio));
     for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
         if (spriteRect(*it).intersects(clip))
             drawBox(painter, *it);
@@ -155,8 +156,8 @@ void Scene::renderSurface(const QRect &area)
             const QFont font = Typeface::font(e.font);
             painter.setFont(font);
             const QFontMetricsF metrics(font);
-            const QString caption = QString::fromUtf8(stage.caption(i).data(),
-                    static_cast<qsizetype>(stage.caption(i).size()));
+            const QString caption = QString::fromUtf8(
+                    stage.caption(i).data(), static_cast<qsizetype>(stage.caption(i).size()));
             qreal baseline = box.top() + metrics.ascent();
             for (const QString &line : LabelText::lines(caption, font, box.width())) {
                 if (baseline - metrics.ascent() >= box.bottom() + 1)

@@ -11,10 +11,10 @@ namespace {
 const QStringList &families()
 {
     static const QStringList names = {
-        QStringLiteral("ＭＳ Ｐゴシック"),
-        QStringLiteral("MS PGothic"),
-        QStringLiteral("IPAPGothic"),
-        QStringLiteral("Noto Sans CJK JP"),
+            QStringLiteral("ＭＳ Ｐゴシック"),
+            QStringLiteral("MS PGothic"),
+            QStringLiteral("IPAPGothic"),
+            QStringLiteral("Noto Sans CJK JP"),
     };
     return names;
 }

@@ -11,5 +11,5 @@ MoveResult LauncherMovement::run(StageWindow &window, int step)
     const float d = static_cast<float>(step);
     window.setLeft(launcher, window.sprite(launcher).left + d);
     window.setLeft(shot, window.sprite(shot).left + d);
-    return { window.sprite(launcher).left, window.sprite(shot).left };
+    return {window.sprite(launcher).left, window.sprite(shot).left};
 }

@@ -21,7 +21,8 @@ double Scoreboard::readNumber(std::string_view caption)
     while (!caption.empty() && isBlank(caption.back()))
         caption.remove_suffix(1);
     double value = 0;
-    const auto [end, error] = std::from_chars(caption.data(), caption.data() + caption.size(), value);
+    const auto [end, error]
+            = std::from_chars(caption.data(), caption.data() + caption.size(), value);
     (void)end;
     if (error != std::errc() || !std::isfinite(value))
         return 0;

@@ -2,14 +2,13 @@
 
 #include "stagedisplay.h"
 
-StageWindow::StageWindow(const StageDefinition &definition)
-    : def(definition)
+StageWindow::StageWindow(const StageDefinition &definition) : def(definition)
 {
     elements.reserve(def.layout.size());
     for (const Element &e : def.layout) {
         State state;
         if (e.kind == ElementKind::PictureBox)
-            state.box = { e.left, e.top, e.width, e.height };
+            state.box = {e.left, e.top, e.width, e.height};
         state.caption = std::string(e.caption);
         elements.push_back(std::move(state));
     }
@@ -32,7 +31,7 @@ StageWindow::StageWindow(const StageDefinition &definition)
     for (const DriftEntry &entry : def.drift) {
         const int index = indexOf(entry.ship);
         if (index >= 0)
-            driftTable.push_back({ index, static_cast<float>(entry.velocity) });
+            driftTable.push_back({index, static_cast<float>(entry.velocity)});
     }
 }
 

@@ -30,7 +30,10 @@ public:
     void setTop(int index, float top);
     void refresh(int index);
 
-    const std::string &caption(int index) const { return elements[static_cast<std::size_t>(index)].caption; }
+    const std::string &caption(int index) const
+    {
+        return elements[static_cast<std::size_t>(index)].caption;
+    }
     void setCaption(int index, std::string text);
 
     int interval() const { return timerInterval; }

@@ -6,7 +6,9 @@ namespace Stages {
 
 namespace {
 
-constexpr std::array<const StageDefinition *, 1> everyStage = { &form2 };
+    constexpr std::array<const StageDefinition *, 7> everyStage = {
+            &form2, &form7, &form3, &form4, &form5, &form6, &form10,
+    };
 
 } // namespace
 

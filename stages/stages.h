@@ -7,9 +7,14 @@
 namespace Stages {
 
 extern const StageDefinition form2;
+extern const StageDefinition form7;
+extern const StageDefinition form3;
+extern const StageDefinition form4;
+extern const StageDefinition form5;
+extern const StageDefinition form6;
+extern const StageDefinition form10;
 
-// The definition of a stage window; nullptr for the title window and for a window the game
-// does not have yet.
+// The definition of a stage window; nullptr for the title window.
 const StageDefinition *definition(FormId id);
 // Every stage window's definition, in the title window's order.
 std::span<const StageDefinition *const> all();

@@ -10,11 +10,7 @@
 class RecordingDisplay : public StageDisplay
 {
 public:
-    explicit RecordingDisplay(StageWindow &window)
-        : window(window)
-    {
-        window.setDisplay(this);
-    }
+    explicit RecordingDisplay(StageWindow &window) : window(window) { window.setDisplay(this); }
     ~RecordingDisplay() override { window.setDisplay(nullptr); }
 
     void spriteMoved(int, const Sprite &) override { ++moves; }

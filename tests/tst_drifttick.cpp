@@ -16,8 +16,14 @@ using enum ElementKind;
 
 // One ship of the width of most ships; each test gives it a left and a velocity.
 constexpr std::array<Element, 1> seaLayout = {
-    Element { .name = "Picture2", .kind = PictureBox, .role = Role::LiveTarget, .image = ImageId::Ship,
-            .left = 0, .top = 480, .width = 2175, .height = 495 },
+        Element {.name = "Picture2",
+                 .kind = PictureBox,
+                 .role = Role::LiveTarget,
+                 .image = ImageId::Ship,
+                 .left = 0,
+                 .top = 480,
+                 .width = 2175,
+                 .height = 495},
 };
 
 struct Sea
@@ -26,11 +32,12 @@ struct Sea
     StageDefinition definition;
 
     Sea(float, int velocity)
-        : drift { DriftEntry { "Picture2", velocity } }
-        , definition { .name = "sea", .clientWidth = 7500, .clientHeight = 8000, .layout = seaLayout,
-                  .drift = drift }
-    {
-    }
+        : drift {DriftEntry {"Picture2", velocity}}, definition {.name = "sea",
+                                                                 .clientWidth = 7500,
+                                                                 .clientHeight = 8000,
+                                                                 .layout = seaLayout,
+                                                                 .drift = drift}
+    { }
 };
 
 // Ticks until the first tick on which the ship is put at TargetWrapLeft; 0 when it never is

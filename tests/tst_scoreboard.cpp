@@ -69,7 +69,7 @@ void tst_Scoreboard::hitsCountOneAndScoreThePointsInTheLabels()
     QCOMPARE(window.caption(hits), std::string("1"));
     QCOMPARE(window.caption(score), std::string("20"));
     // The hit count is written first, then the score.
-    QCOMPARE(display.captions, (std::vector<int> { hits, score }));
+    QCOMPARE(display.captions, (std::vector<int> {hits, score}));
 
     Scoreboard::award(window, 20);
     QCOMPARE(window.caption(hits), std::string("2"));

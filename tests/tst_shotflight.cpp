@@ -19,30 +19,54 @@ using enum ElementKind;
 // A launcher, its shot and one live ship whose place each test sets; a decoy stands in the
 // shot's path, in front of everything, and must never count.
 constexpr std::array<Element, 4> rangeLayout = {
-    Element { .name = "Picture4", .kind = PictureBox, .role = Role::Decoy, .image = ImageId::Ship,
-            .left = 3000, .top = 3000, .width = 2175, .height = 495 },
-    Element { .name = "Picture3", .kind = PictureBox, .role = Role::Shot, .image = ImageId::Shot,
-            .left = 4100, .top = 6480, .width = 135, .height = 255 },
-    Element { .name = "Picture2", .kind = PictureBox, .role = Role::LiveTarget, .image = ImageId::Ship,
-            .left = 100000, .top = 480, .width = 2175, .height = 495 },
-    Element { .name = "Picture1", .kind = PictureBox, .role = Role::Launcher, .image = ImageId::Launcher,
-            .left = 4000, .top = 6480, .width = 495, .height = 495 },
+        Element {.name = "Picture4",
+                 .kind = PictureBox,
+                 .role = Role::Decoy,
+                 .image = ImageId::Ship,
+                 .left = 3000,
+                 .top = 3000,
+                 .width = 2175,
+                 .height = 495},
+        Element {.name = "Picture3",
+                 .kind = PictureBox,
+                 .role = Role::Shot,
+                 .image = ImageId::Shot,
+                 .left = 4100,
+                 .top = 6480,
+                 .width = 135,
+                 .height = 255},
+        Element {.name = "Picture2",
+                 .kind = PictureBox,
+                 .role = Role::LiveTarget,
+                 .image = ImageId::Ship,
+                 .left = 100000,
+                 .top = 480,
+                 .width = 2175,
+                 .height = 495},
+        Element {.name = "Picture1",
+                 .kind = PictureBox,
+                 .role = Role::Launcher,
+                 .image = ImageId::Launcher,
+                 .left = 4000,
+                 .top = 6480,
+                 .width = 495,
+                 .height = 495},
 };
 
 constexpr StageDefinition range = {
-    .name = "range",
-    .clientWidth = 7500,
-    .clientHeight = 8000,
-    .layout = rangeLayout,
-    .reward = { .kind = RewardKind::Scoreboard, .points = 20 },
+        .name = "range",
+        .clientWidth = 7500,
+        .clientHeight = 8000,
+        .layout = rangeLayout,
+        .reward = {.kind = RewardKind::Scoreboard, .points = 20},
 };
 
 constexpr StageDefinition boxRange = {
-    .name = "boxRange",
-    .clientWidth = 7500,
-    .clientHeight = 8000,
-    .layout = rangeLayout,
-    .reward = { .kind = RewardKind::MessageBox, .message = "well done", .caption = "" },
+        .name = "boxRange",
+        .clientWidth = 7500,
+        .clientHeight = 8000,
+        .layout = rangeLayout,
+        .reward = {.kind = RewardKind::MessageBox, .message = "well done", .caption = ""},
 };
 
 } // namespace
@@ -100,7 +124,7 @@ void tst_ShotFlight::flightWithoutHitTakesTopOverStepRoundedUpAndEndsAtTheLaunch
     // One refresh of the shot alone for every step.
     QCOMPARE(int(display.refreshed.size()), steps);
     QVERIFY(std::all_of(display.refreshed.begin(), display.refreshed.end(),
-            [&](int e) { return e == window.shot(); }));
+                        [&](int e) { return e == window.shot(); }));
     QCOMPARE(window.sprite(window.shot()).left, 4100.0f);
     QCOMPARE(window.sprite(window.shot()).top, 6480.0f);
     QCOMPARE(display.beeps, 0);
@@ -167,8 +191,8 @@ void tst_ShotFlight::messageRewardIsShownWithTheShotStillAtTheHit()
 
     ShotFlight::run(window, 1);
 
-    QCOMPARE(display.messages, std::vector<std::string> { "well done" });
-    QCOMPARE(display.messageCaptions, std::vector<std::string> { ApplicationTitle });
+    QCOMPARE(display.messages, std::vector<std::string> {"well done"});
+    QCOMPARE(display.messageCaptions, std::vector<std::string> {ApplicationTitle});
     QCOMPARE(display.shotAtMessage.top, 974.0f);
     QCOMPARE(display.targetAtMessage.left, TargetHitLeft);
     QCOMPARE(window.sprite(window.shot()).top, 6480.0f);
@@ -249,12 +273,14 @@ void tst_ShotFlight::moveButtonsShiftLauncherAndShotTogetherWithoutLimit()
     } else {
         // Far out, every write rounds to single precision; the plane still gets there.
         QVERIFY(std::abs(launcherLeft - expected) < std::abs(expected) * 0.05);
-        QVERIFY(std::abs(window.sprite(window.shot()).left - window.sprite(window.launcher()).left) < 1000);
+        QVERIFY(std::abs(window.sprite(window.shot()).left - window.sprite(window.launcher()).left)
+                < 1000);
     }
 
     const FlightResult flight = ShotFlight::run(window, 900);
     QVERIFY(!flight.hit);
-    QCOMPARE(window.sprite(window.shot()).left, window.sprite(window.launcher()).left + ShotOffsetX);
+    QCOMPARE(window.sprite(window.shot()).left,
+             window.sprite(window.launcher()).left + ShotOffsetX);
 }
 
 QTEST_GUILESS_MAIN(tst_ShotFlight)

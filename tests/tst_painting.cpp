@@ -1,0 +1,165 @@
+#include "gamefixture.h"
+
+#include "stages.h"
+
+#include <QTest>
+
+using namespace GameFixture;
+
+namespace {
+
+constexpr QRgb Black = 0xff000000;
+constexpr QRgb White = 0xffffffff;
+
+bool columnIs(const QImage &image, int x, int width, int fromY, int toY, QRgb colour)
+{
+    for (int y = fromY; y < toY; ++y) {
+        for (int dx = 0; dx < width; ++dx) {
+            if (image.pixel(x + dx, y) != colour)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_Painting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void flightLeavesATrailUntilTheLoopRuns();
+    void trailIsHiddenWhereADecoyInFrontCoversIt();
+    void restingShotIsSeenOnThePlane();
+    void picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox();
+    void pixelPlacesFollowTwipsRoundingDown_data();
+    void pixelPlacesFollowTwipsRoundingDown();
+
+private:
+    Navigator *navigator = nullptr;
+    FormWindow *practice = nullptr;
+};
+
+void tst_Painting::init()
+{
+    navigator = new Navigator;
+    practice = navigator->openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(practice));
+    settle();
+}
+
+void tst_Painting::cleanup()
+{
+    delete navigator;
+    navigator = nullptr;
+    practice = nullptr;
+}
+
+void tst_Painting::flightLeavesATrailUntilTheLoopRuns()
+{
+    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    QCOMPARE(shot, QRect(288, 440, 9, 17));
+    // Ships still stand right of the column and above row 100 for the first ticks.
+    QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
+
+    const QImage during = screenPixels(practice);
+    QVERIFY2(columnIs(during, shot.x(), shot.width(), 20, 430, Black),
+             "the climb must leave a black column one shot wide");
+    // Left and right of the column the field is untouched.
+    QVERIFY(columnIs(during, shot.x() - 1, 1, 120, 430, White));
+    QVERIFY(columnIs(during, shot.right() + 1, 1, 120, 430, White));
+
+    settle();
+    const QImage after = screenPixels(practice);
+    QVERIFY2(columnIs(after, shot.x(), shot.width(), 120, 430, White),
+             "the repaint after the flight clears the trail");
+}
+
+void tst_Painting::trailIsHiddenWhereADecoyInFrontCoversIt()
+{
+    // Thirty-four clicks on "←" put the shot's column over the decoy, which is listed in front.
+    for (int i = 0; i < 34; ++i)
+        QTest::mouseClick(button(practice, "Command1"), Qt::LeftButton);
+    settle();
+    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect decoy = practice->scene().spriteRect(practice->stage().indexOf("Picture4"));
+    QVERIFY(decoy.left() < shot.left() && shot.right() < decoy.right());
+
+    const QImage before = screenPixels(practice);
+    QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
+    const QImage during = screenPixels(practice);
+
+    for (int y = decoy.top(); y <= decoy.bottom(); ++y) {
+        for (int x = shot.left(); x <= shot.right(); ++x)
+            QCOMPARE(during.pixel(x, y), before.pixel(x, y));
+    }
+    QVERIFY(columnIs(during, shot.x(), shot.width(), decoy.bottom() + 1, 430, Black));
+    QVERIFY(columnIs(during, shot.x(), shot.width(), 20, decoy.top(), Black));
+}
+
+void tst_Painting::restingShotIsSeenOnThePlane()
+{
+    const QImage pixels = screenPixels(practice);
+    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    // The shot's back colour row under the missile is black, on the white plane box.
+    QVERIFY(columnIs(pixels, shot.x(), shot.width(), shot.bottom(), shot.bottom() + 1, Black));
+    // The missile's middle column is blue.
+    const QColor middle(pixels.pixel(shot.x() + 4, shot.y() + 8));
+    QVERIFY2(middle.blue() > middle.red() + 40, qPrintable(middle.name()));
+}
+
+void tst_Painting::picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox()
+{
+    const QImage pixels = screenPixels(practice);
+    const QRect ship = practice->scene().spriteRect(practice->stage().liveTarget());
+    QCOMPARE(ship.size(), QSize(145, 33));
+    const QImage picture
+            = QImage(QStringLiteral(":/assets/ship.xpm")).convertToFormat(QImage::Format_RGB32);
+    // The box shows the picture's columns 0 to 144 and rows 0 to 31 in place.
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 145; x += 4)
+            QCOMPARE(pixels.pixel(ship.x() + x, ship.y() + y), picture.pixel(x, y));
+    }
+    // Its bottom row is the box's white back colour.
+    QVERIFY(columnIs(pixels, ship.x(), ship.width(), ship.bottom(), ship.bottom() + 1, White));
+
+    // The launcher's transparent pixels show the box's back colour; its figure is drawn.
+    const QRect plane = practice->scene().spriteRect(practice->stage().launcher());
+    QCOMPARE(plane.size(), QSize(33, 33));
+    QCOMPARE(pixels.pixel(plane.x(), plane.y()), White);
+    bool blue = false;
+    for (int y = plane.y(); y < plane.y() + 20; ++y) {
+        const QColor c(pixels.pixel(plane.center().x(), y));
+        blue |= c.blue() > 200 && c.red() < 100;
+    }
+    QVERIFY(blue);
+}
+
+void tst_Painting::pixelPlacesFollowTwipsRoundingDown_data()
+{
+    QTest::addColumn<float>("twips");
+    QTest::addColumn<int>("pixel");
+    QTest::newRow("whole pixel") << 6600.0f << 440;
+    QTest::newRow("one twip less") << 6599.0f << 439;
+    QTest::newRow("fifteen twips less") << 6585.0f << 439;
+    QTest::newRow("sixteen twips less") << 6584.0f << 438;
+    QTest::newRow("zero") << 0.0f << 0;
+    QTest::newRow("just below zero") << -1.0f << -1;
+    QTest::newRow("minus one pixel") << -15.0f << -1;
+    QTest::newRow("beyond 2^31 twips") << 3.0e9f << (1 << 24);
+    QTest::newRow("far right") << 1.0e30f << (1 << 24);
+    QTest::newRow("far left") << -1.0e30f << -(1 << 24);
+}
+
+void tst_Painting::pixelPlacesFollowTwipsRoundingDown()
+{
+    QFETCH(float, twips);
+    QFETCH(int, pixel);
+    QCOMPARE(Scene::pixelOf(twips), pixel);
+}
+
+QTEST_MAIN(tst_Painting)
+#include "tst_painting.moc"

@@ -94,16 +94,16 @@ constexpr std::array<std::string_view, 10> tabOrder = {
 // clang-format on
 
 const StageDefinition TitleWindow::definition = {
-    .id = FormId::Form1,
-    .name = "Form1",
-    .caption = "ピコラド",
-    .back = Colour::PureGreen,
-    .clientWidth = 8310,
-    .clientHeight = 8085,
-    .placement = { .left = 2580, .top = 1125 },
-    .menu = menuBar,
-    .layout = layout,
-    .tabOrder = tabOrder,
-    .defaultButton = "Command4",
-    .loadInterval = 0,
+        .id = FormId::Form1,
+        .name = "Form1",
+        .caption = "ピコラド",
+        .back = Colour::PureGreen,
+        .clientWidth = 8310,
+        .clientHeight = 8085,
+        .placement = {.left = 2580, .top = 1125},
+        .menu = menuBar,
+        .layout = layout,
+        .tabOrder = tabOrder,
+        .defaultButton = "Command4",
+        .loadInterval = 0,
 };

@@ -78,16 +78,16 @@ constexpr std::array<std::string_view, 13> tabOrder = {
 // clang-format on
 
 const StageDefinition Stages::form2 = {
-    .id = FormId::Form2,
-    .name = "Form2",
-    .caption = "ピコラド",
-    .back = Colour::CaptionText,
-    .clientWidth = 7500,
-    .clientHeight = 8595,
-    .placement = { .left = 3345, .top = 1695 },
-    .menu = menuBar,
-    .layout = layout,
-    .drift = drift,
-    .reward = { .kind = RewardKind::Scoreboard, .points = 20 },
-    .tabOrder = tabOrder,
+        .id = FormId::Form2,
+        .name = "Form2",
+        .caption = "ピコラド",
+        .back = Colour::CaptionText,
+        .clientWidth = 7500,
+        .clientHeight = 8595,
+        .placement = {.left = 3345, .top = 1695},
+        .menu = menuBar,
+        .layout = layout,
+        .drift = drift,
+        .reward = {.kind = RewardKind::Scoreboard, .points = 20},
+        .tabOrder = tabOrder,
 };

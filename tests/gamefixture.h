@@ -16,6 +16,8 @@
 
 #include <functional>
 
+Q_DECLARE_METATYPE(FormId)
+
 namespace GameFixture {
 
 inline QString text(std::string_view utf8)

@@ -9,7 +9,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxkbcommon-dev
     fonts-ipafont-gothic
-    xvfb xauth libx11-dev libxtst-dev
+    xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme
 )
 
 missing=()

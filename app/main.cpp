@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,20 +16,18 @@ constexpr const char *NoDisplay
           "headless with: xvfb-run picorado\n";
 
 bool starting = true;
+QStringList startupNotes;
 
 // While the platform starts, its complaints about a missing display become one clear line
-// and a plain exit instead of an abort.
+// and a plain exit instead of an abort; what it says on a good start is passed on after.
 void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type == QtFatalMsg && starting) {
+    if (type == QtFatalMsg) {
         std::fputs(NoDisplay, stderr);
         std::_Exit(EXIT_FAILURE);
     }
-    if (starting && QByteArray(message.toUtf8()).contains("display"))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-    if (type == QtFatalMsg)
-        std::abort();
+    if (starting)
+        startupNotes.append(message);
 }
 
 bool displayMissing()
@@ -51,6 +50,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     starting = false;
     qInstallMessageHandler(nullptr);
+    for (const QString &note : std::as_const(startupNotes))
+        qWarning("%s", qPrintable(note));
     QApplication::setApplicationName(QStringLiteral("picorado"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setFont(Typeface::font({}));

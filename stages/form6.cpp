@@ -7,74 +7,41 @@
 #include <array>
 #include <string_view>
 
+// The tables below keep one element to a row or two, like the layout they describe.
+// clang-format off
 namespace {
 
 using enum ElementKind;
 using enum Role;
 
 constexpr std::array<Element, 6> layout = {
-        Element {.name = "Picture1",
-                 .kind = PictureBox,
-                 .role = Launcher,
-                 .image = ImageId::Launcher,
-                 .left = 3000,
-                 .top = 6360,
-                 .width = 495,
-                 .height = 495,
-                 .back = Colour::CaptionText},
-        Element {.name = "Command3",
-                 .kind = Button,
-                 .caption = "発射",
-                 .left = 1920,
-                 .top = 7080,
-                 .width = 1215,
-                 .height = 495,
-                 .click = {.command = Command::FireShot, .step = 1}},
-        Element {.name = "Command2",
-                 .kind = Button,
-                 .caption = "→",
-                 .left = 3720,
-                 .top = 7080,
-                 .width = 1215,
-                 .height = 495,
-                 .click = {.command = Command::MoveLauncher, .step = 100}},
-        Element {.name = "Command1",
-                 .kind = Button,
-                 .caption = "←",
-                 .left = 120,
-                 .top = 7080,
-                 .width = 1215,
-                 .height = 495,
-                 .click = {.command = Command::MoveLauncher, .step = -100}},
-        Element {.name = "Picture2",
-                 .kind = PictureBox,
-                 .role = LiveTarget,
-                 .image = ImageId::Ship,
-                 .left = 4200,
-                 .top = 480,
-                 .width = 2175,
-                 .height = 495,
-                 .back = Colour::WindowBackground},
-        Element {.name = "Picture3",
-                 .kind = PictureBox,
-                 .role = Shot,
-                 .image = ImageId::Shot,
-                 .left = 3240,
-                 .top = 6480,
-                 .width = 135,
-                 .height = 255,
-                 .back = Colour::MenuText},
+    Element { .name = "Picture1", .kind = PictureBox, .role = Launcher, .image = ImageId::Launcher,
+            .left = 3000, .top = 6360, .width = 495, .height = 495, .back = Colour::CaptionText },
+    Element { .name = "Command3", .kind = Button, .caption = "発射", .left = 1920, .top = 7080,
+            .width = 1215, .height = 495, .click = { .command = Command::FireShot, .step = 1 } },
+    Element { .name = "Command2", .kind = Button, .caption = "→", .left = 3720, .top = 7080,
+            .width = 1215, .height = 495, .click = { .command = Command::MoveLauncher,
+            .step = 100 } },
+    Element { .name = "Command1", .kind = Button, .caption = "←", .left = 120, .top = 7080,
+            .width = 1215, .height = 495, .click = { .command = Command::MoveLauncher,
+            .step = -100 } },
+    Element { .name = "Picture2", .kind = PictureBox, .role = LiveTarget, .image = ImageId::Ship,
+            .left = 4200, .top = 480, .width = 2175, .height = 495,
+            .back = Colour::WindowBackground },
+    Element { .name = "Picture3", .kind = PictureBox, .role = Shot, .image = ImageId::Shot,
+            .left = 3240, .top = 6480, .width = 135, .height = 255, .back = Colour::MenuText },
 };
 
 constexpr std::array<DriftEntry, 1> drift = {
-        DriftEntry {"Picture2", -2000},
+    DriftEntry { "Picture2", -2000 },
 };
 
 constexpr std::array<std::string_view, 6> tabOrder = {
-        "Picture3", "Picture2", "Command1", "Command2", "Command3", "Picture1",
+    "Picture3", "Picture2", "Command1", "Command2", "Command3", "Picture1",
 };
 
 } // namespace
+// clang-format on
 
 const StageDefinition Stages::form6 = {
         .id = FormId::Form6,

@@ -4,13 +4,18 @@
 #   ./build.sh test   build and run every test headless
 set -euo pipefail
 cd "$(dirname "$0")"
+command=${1:-play}
 
+# What building, playing and testing need.
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxkbcommon-dev
     fonts-ipafont-gothic
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme
 )
+# What the other commands need besides.
+case "$command" in
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -28,14 +33,15 @@ if ((${#missing[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-
-case "${1:-play}" in
+case "$command" in
 play)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build
     exec build/app/picorado
     ;;
 test)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
 *)

@@ -62,5 +62,5 @@ stage 276 116 'ピコラド' 690 3 fleet
 stage 444 116 'ピコラド' 685 3 power
 stage 276 360 'できるか！！' 817 1 shadow
 stage 276 440 'ガンガレ' 800 1 fast
-stage 276 400 '捕らえろ' 336 0.15 faster
+stage 276 400 '捕らえろ' 336 0.11 faster
 stage 280 320 'ブラインド射撃' 513 1 blind

@@ -35,6 +35,10 @@ private slots:
     void trailIsHiddenWhereADecoyInFrontCoversIt();
     void restingShotIsSeenOnThePlane();
     void picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox();
+    void restingShotIsHiddenWhereTheLauncherIsListedFirst_data();
+    void restingShotIsHiddenWhereTheLauncherIsListedFirst();
+    void blindStripHidesTheLauncherAndTheTrailIsWhite();
+    void labelsAreCutOffAtTheirBox();
     void pixelPlacesFollowTwipsRoundingDown_data();
     void pixelPlacesFollowTwipsRoundingDown();
 
@@ -136,6 +140,81 @@ void tst_Painting::picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox()
         blue |= c.blue() > 200 && c.red() < 100;
     }
     QVERIFY(blue);
+}
+
+void tst_Painting::restingShotIsHiddenWhereTheLauncherIsListedFirst_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("practice: on the plane") << FormId::Form2 << true;
+    QTest::newRow("fleet: on the plane") << FormId::Form7 << true;
+    QTest::newRow("shadow clones: on the plane") << FormId::Form4 << true;
+    QTest::newRow("power stage: inside the plane's box") << FormId::Form3 << false;
+    QTest::newRow("first high-speed stage") << FormId::Form5 << false;
+    QTest::newRow("second high-speed stage") << FormId::Form6 << false;
+}
+
+void tst_Painting::restingShotIsHiddenWhereTheLauncherIsListedFirst()
+{
+    QFETCH(FormId, id);
+    QFETCH(bool, seen);
+    FormWindow *window = navigator->openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    settle();
+    const QImage pixels = screenPixels(window);
+    const QRect shot = window->scene().spriteRect(window->stage().shot());
+    // The shot's black bottom row shows only where the shot is in front of the plane.
+    const bool blackRow
+            = columnIs(pixels, shot.x(), shot.width(), shot.bottom(), shot.bottom() + 1, Black);
+    QCOMPARE(blackRow, seen);
+}
+
+void tst_Painting::blindStripHidesTheLauncherAndTheTrailIsWhite()
+{
+    FormWindow *blind = navigator->openWindow(FormId::Form10);
+    QVERIFY(QTest::qWaitForWindowExposed(blind));
+    settle();
+    const int launcher = blind->stage().launcher();
+    // From far left to the right edge, wherever the plane stands inside the window it is hidden.
+    for (int clicks = 0; clicks < 40; ++clicks) {
+        const QRect plane
+                = blind->scene().spriteRect(launcher).intersected(blind->scene().bounds());
+        const QImage pixels = screenPixels(blind);
+        if (!plane.isEmpty())
+            QVERIFY(columnIs(pixels, plane.x(), plane.width(), plane.y(), plane.bottom() + 1,
+                             Black));
+        QTest::mouseClick(button(blind, "Command2"), Qt::LeftButton);
+        settle();
+    }
+    // Back to where it started, then fire: the trail over the black window is white.
+    for (int clicks = 0; clicks < 40; ++clicks)
+        QTest::mouseClick(button(blind, "Command1"), Qt::LeftButton);
+    settle();
+    const QRect shot = blind->scene().spriteRect(blind->stage().shot());
+    QTest::mouseClick(button(blind, "Command3"), Qt::LeftButton);
+    const QImage during = screenPixels(blind);
+    // Below the ships' rows and above the strip the column is the shot's white back colour.
+    QVERIFY(columnIs(during, shot.x(), shot.width(), 180, 380, White));
+    QVERIFY(columnIs(during, shot.x() - 1, 1, 180, 380, Black));
+    settle();
+    QVERIFY(columnIs(screenPixels(blind), shot.x(), shot.width(), 180, 380, Black));
+}
+
+void tst_Painting::labelsAreCutOffAtTheirBox()
+{
+    // A 19-pixel font in a 17-pixel label: nothing of the text shows below the box.
+    FormWindow *fast = navigator->openWindow(FormId::Form5);
+    QVERIFY(QTest::qWaitForWindowExposed(fast));
+    settle();
+    const QRect label = fast->scene().labelRect(fast->stage().indexOf("Label1"));
+    QCOMPARE(label.height(), 17);
+    const QImage pixels = screenPixels(fast);
+    QVERIFY(columnIs(pixels, label.x(), label.width(), label.bottom() + 1, label.bottom() + 6,
+                     White));
+    bool text = false;
+    for (int x = label.x(); x < label.right() && !text; ++x)
+        text |= pixels.pixel(x, label.y() + 10) == Black;
+    QVERIFY(text);
 }
 
 void tst_Painting::pixelPlacesFollowTwipsRoundingDown_data()

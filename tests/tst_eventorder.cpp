@@ -67,6 +67,7 @@ private slots:
     void clicksQueuedDuringAFlightAreAllHandledBeforeTheNextTick();
     void ticksThatFellDueWhileBusyMergeIntoOneLateTick();
     void shipsStandStillDuringAFlightAndMoveOnByOneTick();
+    void aFlightInOneWindowStopsTheShipsOfAnother();
 
 private:
     Navigator *navigator = nullptr;
@@ -145,6 +146,27 @@ void tst_EventOrder::shipsStandStillDuringAFlightAndMoveOnByOneTick()
     const std::size_t ticks = launcherAtTick.size();
     QTRY_VERIFY(launcherAtTick.size() > ticks);
     QCOMPARE(left(practice, "Picture2"), before - 60.0f);
+}
+
+void tst_EventOrder::aFlightInOneWindowStopsTheShipsOfAnother()
+{
+    FormWindow *fleet = navigator->openWindow(FormId::Form7);
+    QVERIFY(QTest::qWaitForWindowExposed(fleet));
+    std::vector<float> fleetAtTick;
+    connect(fleet, &FormWindow::ticked, this,
+            [&] { fleetAtTick.push_back(left(fleet, "Picture2")); });
+    QTRY_VERIFY(!fleetAtTick.empty());
+    settle();
+
+    const float before = left(fleet, "Picture2");
+    const std::size_t ticks = fleetAtTick.size();
+    QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
+    blockFor(350);
+    QCOMPARE(left(fleet, "Picture2"), before);
+    QCOMPARE(fleetAtTick.size(), ticks);
+    QTRY_VERIFY(fleetAtTick.size() > ticks);
+    // One tick's move, not the moves of every tick the flight lasted.
+    QCOMPARE(fleetAtTick[ticks], before - 160.0f);
 }
 
 QTEST_MAIN(tst_EventOrder)

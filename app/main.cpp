@@ -1,3 +1,4 @@
+#include "artwork.h"
 #include "formwindow.h"
 #include "navigator.h"
 #include "typeface.h"
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("picorado"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setFont(Typeface::font({}));
+    // Message boxes carry the common icon too.
+    QApplication::setWindowIcon(Artwork::windowIcon());
 
     Navigator navigator;
     navigator.openWindow(FormId::Form1);

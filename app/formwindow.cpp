@@ -255,15 +255,15 @@ void FormWindow::spriteMoved(int element, const Sprite &before)
 {
     const QRect old = Scene::pixelRect(before).intersected(pixels->bounds());
     if (!old.isEmpty()) {
-        QRect &area = swept[static_cast<std::size_t>(element)];
-        if (area.isNull())
+        QRect &trail = swept[static_cast<std::size_t>(element)];
+        if (trail.isNull())
             sweptElements.push_back(element);
-        area = area.united(old);
+        trail = trail.united(old);
         IdleScheduler::instance().wake();
     }
     const QRect now = pixels->drawSprite(element);
     if (!now.isEmpty())
-        this->area->update(now);
+        area->update(now);
 }
 
 void FormWindow::refresh(int element)
@@ -310,9 +310,9 @@ bool FormWindow::paintUncovered()
         return false;
     QRegion region = marked;
     for (int element : sweptElements) {
-        QRect &area = swept[static_cast<std::size_t>(element)];
-        region += area;
-        area = QRect();
+        QRect &trail = swept[static_cast<std::size_t>(element)];
+        region += trail;
+        trail = QRect();
     }
     sweptElements.clear();
     marked = QRegion();

@@ -1,5 +1,6 @@
 #include "field.h"
 
+#include "fieldaccessible.h"
 #include "scene.h"
 
 #include <QPaintEvent>
@@ -10,6 +11,7 @@ Field::Field(const Scene &scene, QWidget *parent) : QWidget(parent), scene(scene
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedSize(scene.bounds().size());
+    FieldAccessible::install();
 }
 
 void Field::paintEvent(QPaintEvent *event)

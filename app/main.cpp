@@ -54,6 +54,8 @@ int main(int argc, char *argv[])
     for (const QString &note : std::as_const(startupNotes))
         qWarning("%s", qPrintable(note));
     QApplication::setApplicationName(QStringLiteral("picorado"));
+    // Wayland desktops find the game's menu entry, and with it its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picorado.picorado"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setFont(Typeface::font({}));
     // Message boxes carry the common icon too.

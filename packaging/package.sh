@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it the way a player meets it: lintian, then install it,
+# start the installed game in a private X server until its title window shows, remove it.
+# Run through ./build.sh package, which installs the tools it needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-pkg
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+# How long the installed game may take to show its title window, in seconds.
+start_limit=30
+
+desktop-file-validate packaging/io.github.picorado.picorado.desktop
+appstreamcli validate --no-net packaging/io.github.picorado.picorado.metainfo.xml
+
+# Only what the package holds is built; the install step then builds nothing more.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_INSTALL_BINDIR=games -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+cmake --build "$build" --target picorado desktop_files
+rm -f "$build"/picorado_*.deb
+(cd "$build" && cpack -G DEB)
+deb=$(echo "$build"/picorado_*.deb)
+dpkg-deb --info "$deb"
+lintian --fail-on error,warning --info "$deb"
+
+installed=
+remove() {
+    if [ -n "$installed" ]; then
+        "${sudo[@]}" dpkg -r picorado
+        installed=
+    fi
+}
+trap remove EXIT
+"${sudo[@]}" dpkg -i "$deb"
+installed=yes
+
+for size in 16 22 24 32 48 64 128 256; do
+    icon=/usr/share/icons/hicolor/${size}x${size}/apps/picorado.png
+    file "$icon" | grep -q "PNG image data, $size x $size," || {
+        echo "package: $icon is not a $size × $size PNG" >&2
+        exit 1
+    }
+done
+
+# The installed game, started as a desktop would start it, until its title window is mapped.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+    /usr/games/picorado &
+    game=$!
+    found=0
+    if timeout "$1" xdotool search --sync --onlyvisible --name "^ピコラド\$" >/dev/null; then
+        found=1
+    fi
+    kill "$game" 2>/dev/null || true
+    wait "$game" 2>/dev/null || true
+    [ "$found" = 1 ] && echo "package: the installed game showed its title window"
+' bash "$start_limit"
+
+remove
+if dpkg-query -W -f='${Status}' picorado 2>/dev/null | grep -q 'install ok installed' \
+    || [ -e /usr/games/picorado ] || [ -e /usr/share/applications/io.github.picorado.picorado.desktop ]; then
+    echo "package: picorado was not removed cleanly" >&2
+    exit 1
+fi
+echo "package: built, checked, installed, started and removed cleanly"

@@ -1,0 +1,174 @@
+// Screens at another scale: the canvas holds device pixels, every sprite is its picture
+// scaled pixel for pixel, and the rules and the trail stay as they are at one pixel a pixel.
+#include "gamefixture.h"
+#include "stages.h"
+
+#include <QPainter>
+#include <QSet>
+
+#include <cmath>
+
+using namespace GameFixture;
+
+namespace {
+
+// Twips the test shot climbs between two of its drawings: one pixel.
+constexpr float ClimbStep = 15.0f;
+// Drawings of the climbing shot, enough to leave a trail well above the launcher.
+constexpr int Climbs = 40;
+
+// The field's pixels with every label blanked out: text is drawn afresh at each scale and is
+// compared by its own rule.
+QImage withoutLabels(const Scene &scene, const StageWindow &stage, qreal ratio)
+{
+    QImage image = scene.canvas().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    QPainter painter(&image);
+    for (int i = 0; i < stage.count(); ++i) {
+        if (stage.element(i).kind != ElementKind::Label)
+            continue;
+        const QRect box = scene.labelRect(i);
+        painter.fillRect(
+                QRectF(box.x() * ratio, box.y() * ratio, box.width() * ratio, box.height() * ratio)
+                        .toAlignedRect(),
+                Qt::magenta);
+    }
+    return image;
+}
+
+QSet<QRgb> coloursOf(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(line[x]);
+    }
+    return colours;
+}
+
+// The practice stage after the shot has climbed without the window being repainted.
+void climb(StageWindow &stage, Scene &scene)
+{
+    for (int i = 0; i < Climbs; ++i) {
+        stage.setTop(stage.shot(), stage.sprite(stage.shot()).top - ClimbStep);
+        scene.drawSprite(stage.shot());
+    }
+}
+
+} // namespace
+
+class tst_HiDpi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void spritesScalePixelForPixel_data();
+    void spritesScalePixelForPixel();
+    void theWindowShowsTheCanvasAsItIs();
+};
+
+void tst_HiDpi::spritesScalePixelForPixel_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("2") << 2.0;
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("1.5") << 1.5;
+}
+
+void tst_HiDpi::spritesScalePixelForPixel()
+{
+    QFETCH(qreal, ratio);
+    const StageDefinition &def = *Stages::definition(FormId::Form2);
+    StageWindow plainStage(def);
+    StageWindow scaledStage(def);
+    Scene plain(plainStage, 1.0);
+    Scene scaled(scaledStage, ratio);
+    climb(plainStage, plain);
+    climb(scaledStage, scaled);
+
+    // The rules never see the scale: the shot stands where it stands at one pixel a pixel.
+    QCOMPARE(scaledStage.sprite(scaledStage.shot()).top, plainStage.sprite(plainStage.shot()).top);
+    QCOMPARE(scaled.canvas().size(),
+             QSize(qCeil(plain.bounds().width() * ratio), qCeil(plain.bounds().height() * ratio)));
+
+    const QImage one = withoutLabels(plain, plainStage, 1.0);
+    const QImage many = withoutLabels(scaled, scaledStage, ratio);
+    if (ratio == 2.0) {
+        // Every pixel becomes a 2 × 2 block of the same colour, the trail's rows included.
+        for (int y = 0; y < many.height(); ++y) {
+            for (int x = 0; x < many.width(); ++x) {
+                if (many.pixel(x, y) != one.pixel(x / 2, y / 2))
+                    QFAIL(qPrintable(QStringLiteral("device pixel %1,%2 differs").arg(x).arg(y)));
+            }
+        }
+    } else {
+        // Nothing is blended: every colour at the fractional scale is one of the plain ones.
+        const QSet<QRgb> allowed = coloursOf(one);
+        const QSet<QRgb> found = coloursOf(many);
+        for (QRgb colour : found)
+            QVERIFY2(allowed.contains(colour), qPrintable(QString::number(colour, 16)));
+    }
+
+    // The trail: the column under the climbed shot shows the shot's back colour all the way
+    // down to where it rested.
+    const Sprite shot = scaledStage.sprite(scaledStage.shot());
+    const QRgb trail
+            = one.pixel(Scene::pixelOf(shot.left) + 4, Scene::pixelOf(shot.top) + Climbs / 2);
+    QCOMPARE(QColor(trail), QColor(Qt::black));
+    const int column = qFloor((Scene::pixelOf(shot.left) + 4.5) * ratio);
+    for (int row = Scene::pixelOf(shot.top) + 17; row < Scene::pixelOf(shot.top) + Climbs; ++row)
+        QCOMPARE(many.pixel(column, qFloor((row + 0.5) * ratio)), trail);
+
+    // Text is drawn at the device's resolution, not blown up: at twice the size some glyph
+    // edges fall inside a 2 × 2 block.
+    if (ratio == 2.0) {
+        const QImage text = scaled.canvas().convertToFormat(QImage::Format_RGB32);
+        const QRect label = scaled.labelRect(scaledStage.indexOf("Label1"));
+        bool finer = false;
+        for (int y = label.top(); y <= label.bottom() && !finer; ++y) {
+            for (int x = label.left(); x <= label.right() && !finer; ++x) {
+                const QRgb c = text.pixel(2 * x, 2 * y);
+                finer = text.pixel(2 * x + 1, 2 * y) != c || text.pixel(2 * x, 2 * y + 1) != c
+                        || text.pixel(2 * x + 1, 2 * y + 1) != c;
+            }
+        }
+        QVERIFY(finer);
+    }
+}
+
+// Run by CTest at QT_SCALE_FACTOR 2, 1.25 and 1.5: the platform shows the canvas's device
+// pixels one for one, and the window keeps its size in layout pixels.
+void tst_HiDpi::theWindowShowsTheCanvasAsItIs()
+{
+    Navigator navigator;
+    FormWindow *practice = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(practice));
+    settle();
+    const qreal ratio = practice->devicePixelRatio();
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    if (!factor.isEmpty())
+        QCOMPARE(ratio, factor.toDouble());
+    QCOMPARE(practice->field()->size(), practice->scene().bounds().size());
+    QCOMPARE(practice->scene().canvas().devicePixelRatio(), ratio);
+
+    // What the field paints, at the device's pixels.
+    QImage shown = practice->field()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1);
+    const QImage canvas = practice->scene().canvas().convertToFormat(QImage::Format_RGB32);
+    // The canvas rounds a fractional device size up, Qt's grab to the nearest pixel.
+    QVERIFY(qAbs(shown.width() - canvas.width()) <= 1
+            && qAbs(shown.height() - canvas.height()) <= 1);
+    const int width = qMin(shown.width(), canvas.width());
+    // Above the buttons, which are widgets of their own over the field.
+    const int buttonsTop = button(practice, "Command3")->geometry().top();
+    int differing = 0;
+    for (int y = 0; y < qFloor(buttonsTop * ratio); ++y) {
+        for (int x = 0; x < width; ++x)
+            differing += shown.pixel(x, y) != canvas.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
+}
+
+QTEST_MAIN(tst_HiDpi)
+#include "tst_hidpi.moc"

@@ -1,0 +1,232 @@
+#include "gamefixture.h"
+
+#include "replay.h"
+#include "stages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <set>
+
+using namespace GameFixture;
+
+namespace {
+
+const StageDefinition *stageNamed(const QString &name)
+{
+    for (const StageDefinition *stage : Stages::all()) {
+        if (text(stage->name) == name)
+            return stage;
+    }
+    return nullptr;
+}
+
+QDir recordings()
+{
+    return QDir(QFINDTESTDATA("replays"));
+}
+
+} // namespace
+
+class tst_Replay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordedPlayReachesEveryRecordedState_data();
+    void recordedPlayReachesEveryRecordedState();
+    void everyStageHasRecordingsWithHitsAndMisses();
+    void handWorkedSequences_data();
+    void handWorkedSequences();
+    void aRecordingReadsBackFromItsText();
+    void playRecordedFromARealWindowReplaysToItsState_data();
+    void playRecordedFromARealWindowReplaysToItsState();
+};
+
+void tst_Replay::recordedPlayReachesEveryRecordedState_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir = recordings();
+    for (const QString &file : dir.entryList({"*.replay"}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(file)) << dir.filePath(file);
+}
+
+void tst_Replay::recordedPlayReachesEveryRecordedState()
+{
+    QFETCH(QString, path);
+    const StageDefinition *def = stageNamed(QFileInfo(path).baseName().section('-', 0, 0));
+    QVERIFY(def);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+
+    // Played twice on fresh windows: the same sequence always reaches the same states.
+    for (int run = 0; run < 2; ++run) {
+        StageWindow window(*def);
+        int checked = 0;
+        for (int number = 0; number < lines.size(); ++number) {
+            const std::string line = lines[number].toStdString();
+            if (line.starts_with("= ")) {
+                const std::string seen = Replay::state(window);
+                QVERIFY2(seen == line.substr(2),
+                         qPrintable(QStringLiteral("line %1: %2")
+                                            .arg(number + 1)
+                                            .arg(QString::fromStdString(seen))));
+                ++checked;
+                continue;
+            }
+            Replay::parse(line).play(window);
+        }
+        QVERIFY(checked > 0);
+    }
+}
+
+void tst_Replay::everyStageHasRecordingsWithHitsAndMisses()
+{
+    const QStringList files = recordings().entryList({"*.replay"}, QDir::Files);
+    for (const StageDefinition *stage : Stages::all()) {
+        const QString name = text(stage->name);
+        for (const char *kind : {"hits", "misses", "long"})
+            QVERIFY2(files.contains(name + '-' + kind + ".replay"), qPrintable(name + kind));
+    }
+}
+
+void tst_Replay::handWorkedSequences_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("expected");
+    // The practice ship (2175 wide, from 5040, -60 a tick) still shows after 120 ticks and
+    // restarts on tick 121.
+    QTest::newRow("practice ship after 120 ticks") << FormId::Form2 << "tick 120"
+                                                   << "Picture2"
+                                                   << "-2160";
+    QTest::newRow("practice ship wraps on tick 121") << FormId::Form2 << "tick 121"
+                                                     << "Picture2"
+                                                     << "8910";
+    QTest::newRow("practice ship wraps again 185 ticks later") << FormId::Form2 << "tick 306"
+                                                               << "Picture2"
+                                                               << "8910";
+    QTest::newRow("practice ship one tick before that") << FormId::Form2 << "tick 305"
+                                                        << "Picture2"
+                                                        << "-2130";
+    // Seven steps right put the first test point at 5120, inside the ship at 5040.
+    const QString sevenRightAndFire = "click Command2\nclick Command2\nclick Command2\nclick "
+                                      "Command2\nclick Command2\nclick Command2\nclick "
+                                      "Command2\nclick Command3\n";
+    QTest::newRow("practice hit counts one") << FormId::Form2 << sevenRightAndFire << "Label3"
+                                             << "1";
+    QTest::newRow("practice hit scores twenty") << FormId::Form2 << sevenRightAndFire << "Label5"
+                                                << "20";
+    QTest::newRow("practice hit restarts the ship")
+            << FormId::Form2 << sevenRightAndFire << "Picture2"
+            << "4800";
+    QTest::newRow("the shot rests at the launcher + 100")
+            << FormId::Form2 << sevenRightAndFire << "Picture3"
+            << "4880";
+    QTest::newRow("one step short of the ship is a miss")
+            << FormId::Form2 << "click Command2\nclick Command2\nclick Command3\n"
+            << "Label3"
+            << "0 ";
+    // At -2000 a tick the fast ship from 4200 stands at 2200, 200, -1800 and then restarts.
+    QTest::newRow("fast ship after two ticks") << FormId::Form6 << "tick 2"
+                                               << "Picture2"
+                                               << "200";
+    QTest::newRow("fast ship after three ticks") << FormId::Form6 << "tick 3"
+                                                 << "Picture2"
+                                                 << "-1800";
+    QTest::newRow("fast ship restarts on the fourth") << FormId::Form6 << "tick 4"
+                                                      << "Picture2"
+                                                      << "8910";
+    QTest::newRow("a click on a name the window lacks changes nothing")
+            << FormId::Form2 << "click Command9\ntick 1"
+            << "Picture2"
+            << "4980";
+}
+
+void tst_Replay::handWorkedSequences()
+{
+    QFETCH(FormId, id);
+    QFETCH(QString, play);
+    QFETCH(QString, element);
+    QFETCH(QString, expected);
+    StageWindow window(*Stages::definition(id));
+    Replay::parse(play.toStdString()).play(window);
+    const int index = window.indexOf(element.toStdString());
+    QVERIFY(index >= 0);
+    if (window.element(index).kind == ElementKind::Label)
+        QCOMPARE(QString::fromStdString(window.caption(index)), expected);
+    else
+        QCOMPARE(window.sprite(index).left, expected.toFloat());
+}
+
+void tst_Replay::aRecordingReadsBackFromItsText()
+{
+    Replay replay;
+    replay.tick(3);
+    replay.tick(2);
+    replay.click("Command2");
+    replay.click("Command3");
+    replay.tick();
+    QCOMPARE(replay.events().size(), std::size_t(4));
+    QCOMPARE(replay.events().front().ticks, 5);
+    QCOMPARE(QString::fromStdString(replay.text()),
+             QStringLiteral("tick 5\nclick Command2\nclick Command3\ntick 1\n"));
+    QVERIFY(Replay::parse(replay.text()).events() == replay.events());
+    QVERIFY(Replay::parse(
+                    "# a note\n\n= a state\n  tick 5 \r\nclick Command2\nclick Command3\ntick\n")
+                    .events()
+            == replay.events());
+}
+
+void tst_Replay::playRecordedFromARealWindowReplaysToItsState_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::newRow("practice") << FormId::Form2;
+    QTest::newRow("power settings") << FormId::Form3;
+    QTest::newRow("blind") << FormId::Form10;
+}
+
+void tst_Replay::playRecordedFromARealWindowReplaysToItsState()
+{
+    QFETCH(FormId, id);
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Recorded after the window has handled each click and each tick.
+    Replay recorded;
+    std::vector<QPushButton *> buttons;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        const int index = window->stage().indexOf(b->objectName().toStdString());
+        const Command command = window->stage().element(index).click.command;
+        if (command != Command::MoveLauncher && command != Command::FireShot)
+            continue;
+        buttons.push_back(b);
+        connect(b, &QPushButton::clicked, this,
+                [&recorded, b] { recorded.click(b->objectName().toStdString()); });
+    }
+    QVERIFY(!buttons.empty());
+    connect(window, &FormWindow::ticked, this, [&recorded] { recorded.tick(); });
+
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        QTest::mouseClick(buttons[(seed >> 16) % buttons.size()], Qt::LeftButton);
+        QTest::qWait(int((seed >> 8) % 60));
+    }
+    settle();
+    const std::size_t ticks = std::count_if(recorded.events().begin(), recorded.events().end(),
+                                            [](const PlayEvent &e) { return e.ticks > 0; });
+    QVERIFY2(ticks > 0, "the window's clock never ticked while it was played");
+
+    const std::string played = Replay::state(window->stage());
+    StageWindow again(*Stages::definition(id));
+    Replay::parse(recorded.text()).play(again);
+    QCOMPARE(QString::fromStdString(Replay::state(again)), QString::fromStdString(played));
+}
+
+QTEST_MAIN(tst_Replay)
+#include "tst_replay.moc"

@@ -1,0 +1,92 @@
+#include "engineruns.h"
+
+#include "drifttick.h"
+#include "shotflight.h"
+#include "stagedisplay.h"
+#include "stages.h"
+#include "stagewindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Shows nothing: what is left is the cost of the rules themselves.
+class NoDisplay : public StageDisplay
+{
+public:
+    void spriteMoved(int, const Sprite &) override { }
+    void refresh(int) override { }
+    void captionChanged(int) override { }
+    void intervalChanged(int) override { }
+    void beep() override { }
+    void message(std::string_view, std::string_view) override { }
+};
+
+void driftTick(benchmark::State &state)
+{
+    StageWindow fleet(Stages::form7);
+    NoDisplay display;
+    fleet.setDisplay(&display);
+    for (auto _ : state) {
+        const TickResult result = DriftTick::run(fleet);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["ships"] = double(fleet.drifters().size());
+}
+
+void practiceFlight(benchmark::State &state)
+{
+    StageWindow practice(Stages::form2);
+    NoDisplay display;
+    practice.setDisplay(&display);
+    const int shot = practice.shot();
+    const Element &designed = practice.element(shot);
+    int steps = 0;
+    for (auto _ : state) {
+        practice.setLeft(shot, designed.left);
+        practice.setTop(shot, designed.top);
+        const FlightResult result = ShotFlight::run(practice, 1);
+        steps = result.steps;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["steps"] = steps;
+}
+
+// Keeps each benchmark's time per iteration instead of printing it.
+class Collector : public benchmark::BenchmarkReporter
+{
+public:
+    explicit Collector(std::map<std::string, double> &results) : results(results) { }
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (!run.error_occurred)
+                results[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+
+private:
+    std::map<std::string, double> &results;
+};
+
+} // namespace
+
+std::map<std::string, double> EngineRuns::run(bool quick)
+{
+    std::string minTime = quick ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.5";
+    std::string program = "engine";
+    std::vector<char *> args = {program.data(), minTime.data()};
+    int argc = static_cast<int>(args.size());
+    benchmark::Initialize(&argc, args.data());
+    benchmark::RegisterBenchmark("DriftTick", driftTick)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("PracticeFlight", practiceFlight)->Unit(benchmark::kNanosecond);
+    std::map<std::string, double> results;
+    Collector collector(results);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    return results;
+}

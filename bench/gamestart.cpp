@@ -1,0 +1,31 @@
+// The game's own start-up, as its main() runs it, reporting its first paint; with --all it
+// opens every window and reports its memory instead.
+#include "field.h"
+#include "firstpaint.h"
+#include "formwindow.h"
+#include "navigator.h"
+#include "stages.h"
+#include "typeface.h"
+
+#include <QApplication>
+
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    const bool all = argc > 1 && std::strcmp(argv[1], "--all") == 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("picorado"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setFont(Typeface::font({}));
+
+    Navigator navigator;
+    FormWindow *title = navigator.openWindow(FormId::Form1);
+    FormWindow *last = title;
+    if (all) {
+        for (const StageDefinition *stage : Stages::all())
+            last = navigator.openWindow(stage->id);
+    }
+    FirstPaint report(last->field(), all);
+    return app.exec();
+}

@@ -1,0 +1,346 @@
+// The performance benchmark. Started plainly it drives the whole run: it starts itself again
+// inside each platform (X11, offscreen, Wayland) to measure the real windows there, starts the
+// game's and a bare window's start-up probes, runs the rules' micro-benchmarks, and prints one
+// table of every figure beside its baseline. `--short` runs each piece briefly, to show that
+// it works; its times mean little.
+#include "benchtable.h"
+#include "engineruns.h"
+#include "firstpaint.h"
+#include "navigator.h"
+#include "typeface.h"
+#include "windowruns.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+
+namespace {
+
+using Figures = std::map<QString, double>;
+
+constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+// Goals the figures are held to.
+constexpr double X11StepGoal = 1.5; // times the raw Xlib put-and-sync step
+constexpr double WaylandStepGoal = 2.0; // times the X11 step
+constexpr double IdleShareGoal = 0.01; // of one core, with every window open
+constexpr double StartupGoal = 1.15; // times the bare window
+constexpr double MemoryGoalKb = 10 * 1024; // above the bare window
+// Windows left open for the idle figures, in the title window's order.
+constexpr int IdleWindowCounts[] = {1, 4, 8};
+constexpr int IdleSeconds = 30;
+constexpr int QuickIdleSeconds = 3;
+// Start-ups of each program, alternating, and memory readings.
+constexpr int StartupRuns = 10;
+constexpr int MemoryRuns = 3;
+
+struct FlightCase
+{
+    const char *form;
+    int step;
+};
+constexpr FlightCase Flights[] = {
+        {"Form2", 1}, {"Form3", 1}, {"Form3", 3}, {"Form3", 8}, {"Form3", 200}, {"Form3", 900},
+};
+
+bool failed = false;
+
+double figure(const Figures &figures, const QString &key)
+{
+    const auto it = figures.find(key);
+    return it == figures.end() ? Missing : it->second;
+}
+
+Figures runChild(const QString &program, const QStringList &arguments,
+                 const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments(arguments);
+    QProcessEnvironment env = environment;
+    env.insert(QStringLiteral("BENCH_EXEC_NS"),
+               QString::number(FirstPaint::monotonicNanoseconds()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    child.waitForFinished(-1);
+    Figures figures;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || figures.empty()) {
+        std::fprintf(stderr, "bench: %s %s did not finish\n", qPrintable(program),
+                     qPrintable(arguments.join(u' ')));
+        failed = true;
+    }
+    return figures;
+}
+
+QProcessEnvironment platform(const char *name)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(name));
+    if (std::strcmp(name, "wayland") == 0)
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                   env.value(QStringLiteral("BENCH_WAYLAND_DISPLAY")));
+    return env;
+}
+
+double median(std::vector<double> values)
+{
+    values.erase(std::remove_if(values.begin(), values.end(),
+                                [](double v) { return !std::isfinite(v); }),
+                 values.end());
+    if (values.empty())
+        return Missing;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString verdict(bool met)
+{
+    return met ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString flightName(const FlightCase &c, double steps)
+{
+    return QStringLiteral("%1 step %2 (%3 steps)")
+            .arg(QLatin1String(c.form))
+            .arg(c.step)
+            .arg(steps);
+}
+
+// A step's time and its whole flight's.
+QString stepAndFlight(double stepNs, double flightNs)
+{
+    return QStringLiteral("%1 a step, flight %2")
+            .arg(BenchTable::micros(stepNs), BenchTable::millis(flightNs));
+}
+
+int windowsChild(int argc, char *argv[], bool quick)
+{
+    QApplication app(argc, argv);
+    QApplication::setFont(Typeface::font({}));
+    Navigator navigator;
+    WindowRuns runs(navigator, quick, QApplication::platformName() == QLatin1String("xcb"));
+    runs.flights();
+    runs.tick();
+    return 0;
+}
+
+int idleChild(int argc, char *argv[])
+{
+    const int windows = std::atoi(argv[2]);
+    const int seconds = std::atoi(argv[3]);
+    QApplication app(argc, argv);
+    QApplication::setFont(Typeface::font({}));
+    Navigator navigator;
+    WindowRuns::idle(navigator, windows, seconds);
+    return 0;
+}
+
+// A step is its flight's duration over its steps, the median of all passes: the cost a player
+// waits for. (Single steps are no better measure: an X round trip takes either about 30 or
+// about 200 µs here, as the server happens to be woken.)
+void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
+                const Figures &wayland, bool waylandRun)
+{
+    const auto of = [](const Figures &figures, const QString &key, const char *name) {
+        return figure(figures, key + QLatin1String(name));
+    };
+    for (const FlightCase &c : Flights) {
+        const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
+        const double steps = of(x11, key, "expected");
+        const double step = of(x11, key, "ns") / steps;
+        const double rawStep = of(x11, key, "rawNs") / steps;
+        table.add({QStringLiteral("X11 flight, %1; %2 px painted a step")
+                           .arg(flightName(c, steps))
+                           .arg(of(x11, key, "pixelsPerPaint"), 0, 'f', 0),
+                   stepAndFlight(step, of(x11, key, "ns")),
+                   QStringLiteral("raw XPutImage + XSync: %1")
+                           .arg(stepAndFlight(rawStep, of(x11, key, "rawNs"))),
+                   BenchTable::times(step / rawStep), QStringLiteral("≤ 1.5×"),
+                   verdict(step / rawStep <= X11StepGoal)});
+    }
+    for (const FlightCase &c : Flights) {
+        const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
+        const double steps = of(x11, key, "expected");
+        const double x11Step = of(x11, key, "ns") / steps;
+        if (!waylandRun) {
+            table.add({QStringLiteral("Wayland flight, %1").arg(flightName(c, steps)),
+                       QStringLiteral("not run: no compositor"),
+                       {},
+                       {},
+                       QStringLiteral("≤ 2×"),
+                       {}});
+            continue;
+        }
+        const double step = of(wayland, key, "ns") / steps;
+        table.add({QStringLiteral("Wayland flight, %1; worst step %2, %3 of %4 steps over 4 ms")
+                           .arg(flightName(c, steps),
+                                BenchTable::millis(of(wayland, key, "worstStepNs")))
+                           .arg(of(wayland, key, "stalls"))
+                           .arg(of(wayland, key, "passes") * steps),
+                   stepAndFlight(step, of(wayland, key, "ns")),
+                   QStringLiteral("X11: %1").arg(stepAndFlight(x11Step, of(x11, key, "ns"))),
+                   BenchTable::times(step / x11Step), QStringLiteral("≤ 2×, no frame pacing"),
+                   verdict(step / x11Step <= WaylandStepGoal)});
+    }
+    for (const FlightCase &c : Flights) {
+        const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
+        const double steps = of(x11, key, "expected");
+        const double step = of(offscreen, key, "ns") / steps;
+        const double x11Step = of(x11, key, "ns") / steps;
+        table.add({QStringLiteral("Offscreen flight, %1").arg(flightName(c, steps)),
+                   stepAndFlight(step, of(offscreen, key, "ns")),
+                   QStringLiteral("X11: %1").arg(stepAndFlight(x11Step, of(x11, key, "ns"))),
+                   BenchTable::times(step / x11Step),
+                   {},
+                   {}});
+    }
+}
+
+int drive(bool quick)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString game = dir + QStringLiteral("/bench-gamestart");
+    const QString bare = dir + QStringLiteral("/bench-barewindow");
+    const QStringList quickArg = quick ? QStringList {QStringLiteral("--short")} : QStringList {};
+    const bool waylandRun = !qEnvironmentVariableIsEmpty("BENCH_WAYLAND_DISPLAY");
+
+    std::fprintf(stderr, "bench: flights and ticks on X11\n");
+    const Figures x11
+            = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg, platform("xcb"));
+    std::fprintf(stderr, "bench: flights and ticks offscreen\n");
+    const Figures offscreen = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg,
+                                       platform("offscreen"));
+    Figures wayland;
+    if (waylandRun) {
+        std::fprintf(stderr, "bench: flights and ticks on Wayland\n");
+        wayland = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg,
+                           platform("wayland"));
+    }
+
+    BenchTable table;
+    flightRows(table, x11, offscreen, wayland, waylandRun);
+
+    const double tick = figure(x11, QStringLiteral("tick.ns"));
+    const double rawTick = figure(x11, QStringLiteral("tick.rawNs"));
+    table.add(
+            {QStringLiteral("One tick of Form7 (%1 ships) with its paints, X11; %2 px painted")
+                     .arg(figure(x11, QStringLiteral("tick.ships")))
+                     .arg(figure(x11, QStringLiteral("tick.pixels")), 0, 'f', 0),
+             BenchTable::micros(tick),
+             QStringLiteral("raw puts of the 20 ships + XSync %1").arg(BenchTable::micros(rawTick)),
+             BenchTable::times(tick / rawTick),
+             {},
+             {}});
+
+    std::fprintf(stderr, "bench: idle cost\n");
+    const int seconds = quick ? QuickIdleSeconds : IdleSeconds;
+    const Figures bareIdle
+            = runChild(bare, {QStringLiteral("--idle"), QString::number(seconds)}, platform("xcb"));
+    const double bareShare = figure(bareIdle, QStringLiteral("idle.cpuNs")) / (seconds * 1e9);
+    for (int windows : IdleWindowCounts) {
+        const Figures idle = runChild(
+                self,
+                {QStringLiteral("--idle"), QString::number(windows), QString::number(seconds)},
+                platform("xcb"));
+        const double share = figure(idle, QStringLiteral("idle.cpuNs"))
+                / figure(idle, QStringLiteral("idle.wallNs"));
+        const double tickRate = figure(idle, QStringLiteral("idle.ticks")) / seconds;
+        const bool all = windows == IdleWindowCounts[std::size(IdleWindowCounts) - 1];
+        table.add({QStringLiteral("Idle, %1 window%2 open for %3 s (%4 ticks/s), X11")
+                           .arg(windows)
+                           .arg(windows > 1 ? QStringLiteral("s") : QString())
+                           .arg(seconds)
+                           .arg(tickRate, 0, 'f', 1),
+                   QStringLiteral("%1 % of a core").arg(share * 100, 0, 'f', 3),
+                   QStringLiteral("bare window %1 %").arg(bareShare * 100, 0, 'f', 3),
+                   {},
+                   all ? QStringLiteral("< 1 %") : QString(),
+                   all ? verdict(share < IdleShareGoal) : QString()});
+    }
+
+    std::fprintf(stderr, "bench: start-up and memory\n");
+    std::vector<double> gameStarts, bareStarts, gameMemory, bareMemory;
+    for (int i = 0; i < (quick ? 1 : StartupRuns); ++i) {
+        gameStarts.push_back(
+                figure(runChild(game, {}, platform("xcb")), QStringLiteral("startupNs")));
+        bareStarts.push_back(
+                figure(runChild(bare, {}, platform("xcb")), QStringLiteral("startupNs")));
+    }
+    for (int i = 0; i < (quick ? 1 : MemoryRuns); ++i) {
+        gameMemory.push_back(figure(runChild(game, {QStringLiteral("--all")}, platform("xcb")),
+                                    QStringLiteral("rssKb")));
+        bareMemory.push_back(figure(runChild(bare, {QStringLiteral("--all")}, platform("xcb")),
+                                    QStringLiteral("rssKb")));
+    }
+    const double gameStart = median(gameStarts);
+    const double bareStart = median(bareStarts);
+    table.add({QStringLiteral("Start-up, exec to the title window's first paint, X11"),
+               BenchTable::millis(gameStart),
+               QStringLiteral("bare window with one label %1").arg(BenchTable::millis(bareStart)),
+               BenchTable::times(gameStart / bareStart), QStringLiteral("≤ 1.15×"),
+               verdict(gameStart / bareStart <= StartupGoal)});
+    const double gameKb = median(gameMemory);
+    const double bareKb = median(bareMemory);
+    table.add({QStringLiteral("Resident memory, all 8 windows open, X11"),
+               QStringLiteral("%1 MB").arg(gameKb / 1024, 0, 'f', 1),
+               QStringLiteral("bare window %1 MB").arg(bareKb / 1024, 0, 'f', 1),
+               QStringLiteral("+%1 MB").arg((gameKb - bareKb) / 1024, 0, 'f', 1),
+               QStringLiteral("≤ bare + 10 MB"), verdict(gameKb - bareKb <= MemoryGoalKb)});
+
+    std::fprintf(stderr, "bench: the rules without a window\n");
+    const std::map<std::string, double> engine = EngineRuns::run(quick);
+    const auto engineFigure = [&engine](const char *name) {
+        const auto it = engine.find(name);
+        return it == engine.end() ? Missing : it->second;
+    };
+    const double drift = engineFigure("DriftTick");
+    table.add({QStringLiteral("DriftTick over 20 ships, no window (Google Benchmark)"),
+               BenchTable::micros(drift),
+               QStringLiteral("X11 tick with its paints %1").arg(BenchTable::micros(tick)),
+               BenchTable::times(drift / tick),
+               {},
+               {}});
+    const double flight = engineFigure("PracticeFlight");
+    const double practiceSteps = figure(x11, QStringLiteral("flight.Form2.s1.expected"));
+    const double practiceX11 = figure(x11, QStringLiteral("flight.Form2.s1.ns"));
+    table.add(
+            {QStringLiteral("Whole practice flight (step 1), no window (Google Benchmark)"),
+             stepAndFlight(flight / practiceSteps, flight),
+             QStringLiteral("X11: %1").arg(stepAndFlight(practiceX11 / practiceSteps, practiceX11)),
+             BenchTable::times(flight / practiceX11),
+             {},
+             {}});
+    if (!std::isfinite(drift) || !std::isfinite(flight))
+        failed = true;
+
+    std::printf("%s", qPrintable(table.text()));
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool quick = false;
+    for (int i = 1; i < argc; ++i)
+        quick |= std::strcmp(argv[i], "--short") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--windows") == 0)
+        return windowsChild(argc, argv, quick);
+    if (argc > 3 && std::strcmp(argv[1], "--idle") == 0)
+        return idleChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    return drive(quick);
+}

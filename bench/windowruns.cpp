@@ -1,0 +1,288 @@
+#include "windowruns.h"
+
+#include "field.h"
+#include "formwindow.h"
+#include "gameconstants.h"
+#include "idlescheduler.h"
+#include "navigator.h"
+#include "rawx11.h"
+#include "scene.h"
+#include "stages.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Flight steps measured per stage, as their fire buttons have them.
+constexpr int PracticeSteps[] = {1};
+constexpr int PowerSteps[] = {1, 3, 8, 200, 900};
+// Each flight is repeated until about this many steps were timed, at least MinimumPasses times.
+constexpr int StepsPerFigure = 30000;
+constexpr int MinimumPasses = 5;
+constexpr int MaximumPasses = 400;
+// Ticks timed in a full run.
+constexpr int TickPasses = 200;
+// A step longer than this waited for something beyond its own paint.
+constexpr qint64 StallNanoseconds = 4'000'000;
+// Where the raw Xlib window goes: right of every game window on the benchmark's screen.
+constexpr int RawWindowLeft = 1300;
+// How long a window may take to be shown.
+constexpr int ExposeMilliseconds = 5000;
+
+void print(const QByteArray &key, double value)
+{
+    std::printf("%s %.17g\n", key.constData(), value);
+    std::fflush(stdout);
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the loop until the deferred paints and idle work have all run, without waiting.
+void drain()
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } while (IdleScheduler::instance().pending() && clock.elapsed() < ExposeMilliseconds);
+    QCoreApplication::processEvents();
+}
+
+void runLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitExposed(QWidget *window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed())) {
+        if (clock.elapsed() > ExposeMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    runLoopFor(100);
+    return true;
+}
+
+QPushButton *fireButton(FormWindow *window, int step)
+{
+    for (const Element &e : window->stage().definition().layout) {
+        if (e.kind == ElementKind::Button && e.click.command == Command::FireShot
+            && e.click.step == step)
+            return window->findChild<QPushButton *>(
+                    QString::fromUtf8(e.name.data(), static_cast<qsizetype>(e.name.size())));
+    }
+    return nullptr;
+}
+
+QRect rawPlace(FormWindow *window)
+{
+    return QRect(QPoint(RawWindowLeft, 0), window->scene().bounds().size());
+}
+
+qint64 cpuNanoseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ns = [](const timeval &t) {
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
+    };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+} // namespace
+
+WindowRuns::WindowRuns(Navigator &navigator, bool quick, bool rawX11)
+    : navigator(navigator), quick(quick), rawX11(rawX11)
+{
+    clock.start();
+}
+
+bool WindowRuns::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == watched && event->type() == QEvent::Paint) {
+        paintTimes.push_back(clock.nsecsElapsed());
+        for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+            paintedPixels += qint64(r.width()) * r.height();
+    }
+    return QObject::eventFilter(object, event);
+}
+
+FormWindow *WindowRuns::open(FormId id)
+{
+    FormWindow *window = navigator.openWindow(id);
+    if (!waitExposed(window)) {
+        std::fprintf(stderr, "window %d was not shown\n", int(id));
+        return nullptr;
+    }
+    // The ships stand still, so every pass flies the same path past them.
+    window->intervalChanged(0);
+    drain();
+    return window;
+}
+
+void WindowRuns::flight(FormWindow *window, int step)
+{
+    QPushButton *fire = fireButton(window, step);
+    if (!fire)
+        return;
+    StageWindow &stage = window->stage();
+    const int shot = stage.shot();
+    const Element &designed = stage.element(shot);
+    const int expected = static_cast<int>(std::ceil(designed.top / static_cast<float>(step)));
+    const int passes
+            = quick ? 1 : std::clamp(StepsPerFigure / expected, MinimumPasses, MaximumPasses);
+    std::unique_ptr<RawX11> raw;
+    if (rawX11)
+        raw = std::make_unique<RawX11>(rawPlace(window));
+
+    std::vector<qint64> flights, rawFlights;
+    qint64 worstStep = 0;
+    int stalls = 0;
+    int paints = 0;
+    qint64 pixels = 0;
+    paintTimes.reserve(static_cast<std::size_t>(expected) + 16);
+    watched = window->field();
+    window->field()->installEventFilter(this);
+    for (int pass = 0; pass < passes; ++pass) {
+        stage.setLeft(shot, designed.left);
+        stage.setTop(shot, designed.top);
+        drain();
+        paintTimes.clear();
+        paintedPixels = 0;
+        const qint64 start = clock.nsecsElapsed();
+        fire->click();
+        const qint64 took = clock.nsecsElapsed() - start;
+        flights.push_back(took);
+        paints = static_cast<int>(paintTimes.size());
+        pixels = paintedPixels;
+        qint64 previous = start;
+        for (qint64 t : paintTimes) {
+            const qint64 one = t - previous;
+            worstStep = std::max(worstStep, one);
+            stalls += one > StallNanoseconds ? 1 : 0;
+            previous = t;
+        }
+        if (raw && raw->ready()) {
+            const QRect box = Scene::pixelRect(stage.sprite(shot));
+            rawFlights.push_back(
+                    raw->climb(QRect(Scene::pixelOf(designed.left), 0, box.width(), box.height()),
+                               designed.top, static_cast<float>(step), expected));
+        }
+    }
+    window->field()->removeEventFilter(this);
+    watched = nullptr;
+    drain();
+
+    const QByteArray key = "flight."
+            + QByteArray(stage.definition().name.data(), qsizetype(stage.definition().name.size()))
+            + ".s" + QByteArray::number(step);
+    print(key + ".expected", expected);
+    print(key + ".paints", paints);
+    print(key + ".pixelsPerPaint", paints ? double(pixels) / paints : 0);
+    print(key + ".passes", passes);
+    print(key + ".ns", double(median(flights)));
+    print(key + ".worstStepNs", double(worstStep));
+    print(key + ".stalls", stalls);
+    if (!rawFlights.empty())
+        print(key + ".rawNs", double(median(rawFlights)));
+}
+
+void WindowRuns::flights()
+{
+    if (FormWindow *practice = open(FormId::Form2)) {
+        for (int step : PracticeSteps)
+            flight(practice, step);
+        practice->close();
+        drain();
+    }
+    if (FormWindow *power = open(FormId::Form3)) {
+        for (int step : PowerSteps)
+            flight(power, step);
+        power->close();
+        drain();
+    }
+}
+
+void WindowRuns::tick()
+{
+    FormWindow *fleet = open(FormId::Form7);
+    if (!fleet)
+        return;
+    const StageWindow &stage = fleet->stage();
+    std::unique_ptr<RawX11> raw;
+    if (rawX11)
+        raw = std::make_unique<RawX11>(rawPlace(fleet));
+    const int passes = quick ? MinimumPasses : TickPasses;
+    std::vector<qint64> ticks, rawTicks;
+    watched = fleet->field();
+    fleet->field()->installEventFilter(this);
+    qint64 pixels = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        paintedPixels = 0;
+        const qint64 start = clock.nsecsElapsed();
+        fleet->runTick();
+        drain();
+        ticks.push_back(clock.nsecsElapsed() - start);
+        pixels += paintedPixels;
+        if (raw && raw->ready()) {
+            std::vector<QRect> ships;
+            for (const auto &ship : stage.drifters())
+                ships.push_back(fleet->scene().spriteRect(ship.element));
+            rawTicks.push_back(raw->putAll(ships));
+        }
+    }
+    fleet->field()->removeEventFilter(this);
+    watched = nullptr;
+    print("tick.ships", double(stage.drifters().size()));
+    print("tick.ns", double(median(ticks)));
+    print("tick.pixels", double(pixels) / passes);
+    if (!rawTicks.empty())
+        print("tick.rawNs", double(median(rawTicks)));
+    fleet->close();
+    drain();
+}
+
+void WindowRuns::idle(Navigator &navigator, int windows, int seconds)
+{
+    std::vector<FormId> order = {FormId::Form1};
+    for (const StageDefinition *stage : Stages::all())
+        order.push_back(stage->id);
+    int ticks = 0;
+    for (int i = 0; i < windows && i < int(order.size()); ++i) {
+        FormWindow *window = navigator.openWindow(order[std::size_t(i)]);
+        waitExposed(window);
+        QObject::connect(window, &FormWindow::ticked, window, [&ticks] { ++ticks; });
+    }
+    // Every clock has started and the first paints are done.
+    runLoopFor(1000);
+    ticks = 0;
+    const qint64 cpuBefore = cpuNanoseconds();
+    QElapsedTimer wall;
+    wall.start();
+    runLoopFor(seconds * 1000);
+    print("idle.cpuNs", double(cpuNanoseconds() - cpuBefore));
+    print("idle.wallNs", double(wall.nsecsElapsed()));
+    print("idle.ticks", ticks);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "element.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <vector>
+
+class FormWindow;
+class Navigator;
+
+// What the benchmark measures inside the game's real windows, on whatever platform Qt was
+// started on. Prints one "key value" line per figure for the driver to read.
+class WindowRuns : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Quick: one pass of each flight and a few ticks, to show that everything runs.
+    WindowRuns(Navigator &navigator, bool quick, bool rawX11);
+
+    // Form2 step 1, then Form3 steps 1, 3, 8, 200 and 900, each from the shot's designed place
+    // with the drift clock stopped, beside the raw Xlib climb when there is an X server.
+    void flights();
+    // One tick of the twenty-ship fleet with the paints it causes, beside raw puts of the
+    // same ships.
+    void tick();
+    // The first `windows` windows in the title window's order, left alone for `seconds`.
+    static void idle(Navigator &navigator, int windows, int seconds);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void flight(FormWindow *window, int step);
+    FormWindow *open(FormId id);
+
+    Navigator &navigator;
+    bool quick;
+    bool rawX11;
+    QObject *watched = nullptr;
+    QElapsedTimer clock;
+    std::vector<qint64> paintTimes; // nanoseconds on `clock`, one per paint of the field
+    qint64 paintedPixels = 0;
+};

@@ -1,0 +1,118 @@
+// What a moving box uncovers is painted again once the loop is idle: after ticks, moves and
+// flights the window shows exactly what its elements composed afresh show, with no stale
+// column left where a ship, the launcher or the shot stood.
+#include "gamefixture.h"
+
+#include "stages.h"
+
+#include <QTest>
+
+using namespace GameFixture;
+
+namespace {
+
+// Ticks between two checks: enough for every ship to have moved well past its old place, and
+// for the fast ones to have wrapped.
+constexpr int TicksPerRound = 7;
+constexpr int Rounds = 6;
+
+enum class Play { Ticks, MovesAndTicks, FlightsAndTicks };
+
+// The first pixel where the two differ, outside the given rectangles; (-1, -1) where none does.
+QPoint firstDifference(const QImage &shown, const QImage &fresh, const std::vector<QRect> &skip)
+{
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            const QPoint p(x, y);
+            if (shown.pixel(p) == fresh.pixel(p))
+                continue;
+            if (std::none_of(skip.begin(), skip.end(),
+                             [p](const QRect &r) { return r.contains(p); }))
+                return p;
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+} // namespace
+
+class tst_Uncovered : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowShowsItsElementsAfresh_data();
+    void windowShowsItsElementsAfresh();
+};
+
+void tst_Uncovered::windowShowsItsElementsAfresh_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::addColumn<Play>("play");
+    QTest::newRow("practice, ticks") << FormId::Form2 << Play::Ticks;
+    QTest::newRow("practice, moves") << FormId::Form2 << Play::MovesAndTicks;
+    QTest::newRow("practice, flights") << FormId::Form2 << Play::FlightsAndTicks;
+    QTest::newRow("fleet, ticks") << FormId::Form7 << Play::Ticks;
+    QTest::newRow("power, moves") << FormId::Form3 << Play::MovesAndTicks;
+    QTest::newRow("power, flights") << FormId::Form3 << Play::FlightsAndTicks;
+    QTest::newRow("shadow clones, ticks") << FormId::Form4 << Play::Ticks;
+    QTest::newRow("fast ship, ticks") << FormId::Form6 << Play::Ticks;
+    QTest::newRow("blind, moves") << FormId::Form10 << Play::MovesAndTicks;
+}
+
+void tst_Uncovered::windowShowsItsElementsAfresh()
+{
+    QFETCH(FormId, id);
+    QFETCH(Play, play);
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The test drives the clock itself.
+    window->intervalChanged(0);
+    settle();
+    StageWindow &stage = window->stage();
+    std::vector<QPushButton *> buttons;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        const Command command
+                = stage.element(stage.indexOf(b->objectName().toStdString())).click.command;
+        if ((play == Play::MovesAndTicks && command == Command::MoveLauncher)
+            || (play == Play::FlightsAndTicks && command == Command::FireShot))
+            buttons.push_back(b);
+    }
+    QVERIFY(play == Play::Ticks || !buttons.empty());
+    std::vector<QRect> children;
+    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        children.push_back(child->geometry());
+
+    for (int round = 0; round < Rounds; ++round) {
+        // A flight of step 1 takes seconds on a real X server: the fire buttons go once.
+        if (play != Play::FlightsAndTicks || round == 0) {
+            for (QPushButton *b : buttons)
+                b->click();
+        }
+        for (int i = 0; i < TicksPerRound; ++i)
+            window->runTick();
+        settle();
+        const Scene fresh(stage, window->scene().canvas().devicePixelRatio());
+        const QPoint inCanvas = firstDifference(window->scene().canvas(), fresh.canvas(), {});
+        QVERIFY2(inCanvas == QPoint(-1, -1),
+                 qPrintable(QStringLiteral("round %1: the canvas differs at (%2, %3)")
+                                    .arg(round)
+                                    .arg(inCanvas.x())
+                                    .arg(inCanvas.y())));
+        if (window->scene().canvas().devicePixelRatio() != 1)
+            continue;
+        // The buttons are widgets of their own in front of the field.
+        const QPoint onScreen
+                = firstDifference(screenPixels(window),
+                                  fresh.canvas().convertToFormat(QImage::Format_RGB32), children);
+        QVERIFY2(onScreen == QPoint(-1, -1),
+                 qPrintable(QStringLiteral("round %1: the screen differs at (%2, %3)")
+                                    .arg(round)
+                                    .arg(onScreen.x())
+                                    .arg(onScreen.y())));
+    }
+}
+
+QTEST_MAIN(tst_Uncovered)
+#include "tst_uncovered.moc"

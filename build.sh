@@ -2,6 +2,10 @@
 # Installs what the game needs from Debian's packages, builds it, then starts it or tests it.
 #   ./build.sh play   build and start the game
 #   ./build.sh test   build and run every test headless
+#   ./build.sh package   build the Debian package, check it, install, start and remove it
+#   ./build.sh bench [--short]   build and run the performance benchmark (--short: briefly)
+#   ./build.sh sanitize   build every test with AddressSanitizer and UBSan in build-asan, run them
+#   ./build.sh fuzz [--short]   build the rules' fuzz target in build-fuzz, run it (--short: 60 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 command=${1:-play}
@@ -9,12 +13,24 @@ command=${1:-play}
 # What building, playing and testing need.
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libxkbcommon-dev
+    qt6-base-dev libxkbcommon-dev libcanberra-dev qt6-base-private-dev
     fonts-ipafont-gothic
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme
 )
 # What the other commands need besides.
 case "$command" in
+package)
+    packages+=(desktop-file-utils appstream lintian dpkg-dev file xdotool)
+    ;;
+bench)
+    packages+=(libbenchmark-dev weston qt6-wayland libx11-dev)
+    ;;
+sanitize)
+    packages+=(libasan8 libubsan1)
+    ;;
+fuzz)
+    packages+=(clang libclang-rt-14-dev)
+    ;;
 esac
 
 missing=()
@@ -44,8 +60,38 @@ test)
     cmake --build build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
+package)
+    packaging/package.sh
+    ;;
+bench)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build
+    bench/run.sh build "${@:2}"
+    ;;
+sanitize)
+    # Any memory fault, leak or undefined behaviour (float to int overflow included) fails the
+    # test it happens in. Leaks are suppressed only inside named system libraries.
+    flags="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=all"
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
+    cmake --build build-asan
+    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+    ;;
+fuzz)
+    seconds=1800
+    if [ "${2:-}" = --short ]; then
+        seconds=60
+    fi
+    cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+    cmake --build build-fuzz
+    mkdir -p build-fuzz/corpus
+    build-fuzz/fuzz_play -max_total_time="$seconds" -max_len=4096 -timeout=30 build-fuzz/corpus
+    ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|package" >&2
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #include "bell.h"
 #include "drifttick.h"
 #include "field.h"
+#include "fieldaccessible.h"
 #include "idlescheduler.h"
 #include "launchermovement.h"
 #include "navigator.h"
@@ -41,6 +42,28 @@ const char *roleName(Role role)
         break;
     }
     return "picture";
+}
+
+// The part of a box's old place that its new place does not cover. Boxes move along one axis
+// at a time (ships and the launcher sideways, the shot upwards), which leaves one strip; the
+// new place itself is drawn as the box moves.
+QRect uncovered(const QRect &old, const QRect &now)
+{
+    if (now.contains(old))
+        return {};
+    if (old.size() != now.size() || !old.intersects(now))
+        return old;
+    if (old.top() == now.top()) {
+        return old.left() < now.left()
+                ? QRect(old.topLeft(), QPoint(now.left() - 1, old.bottom()))
+                : QRect(QPoint(now.right() + 1, old.top()), old.bottomRight());
+    }
+    if (old.left() == now.left()) {
+        return old.top() < now.top()
+                ? QRect(old.topLeft(), QPoint(old.right(), now.top() - 1))
+                : QRect(QPoint(old.left(), now.bottom() + 1), old.bottomRight());
+    }
+    return old;
 }
 
 bool isEnter(const QKeyEvent *key)
@@ -253,7 +276,8 @@ void FormWindow::perform(const Binding &binding)
 
 void FormWindow::spriteMoved(int element, const Sprite &before)
 {
-    const QRect old = Scene::pixelRect(before).intersected(pixels->bounds());
+    const QRect old = uncovered(Scene::pixelRect(before), pixels->spriteRect(element))
+                              .intersected(pixels->bounds());
     if (!old.isEmpty()) {
         QRect &trail = swept[static_cast<std::size_t>(element)];
         if (trail.isNull())
@@ -279,6 +303,7 @@ void FormWindow::captionChanged(int element)
     pixels->renderSurface(box);
     marked += box.intersected(pixels->bounds());
     IdleScheduler::instance().wake();
+    FieldAccessible::captionChanged(area, element);
 }
 
 void FormWindow::intervalChanged(int milliseconds)

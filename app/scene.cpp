@@ -18,10 +18,12 @@ namespace {
 // the conversion to int well defined for any stored position.
 constexpr double FarPixels = 1 << 24;
 
+// Every layer is opaque: without an alpha channel Qt copies it into the next layer and the
+// window's backing store instead of blending it pixel by pixel.
 QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
 {
     QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
+                 QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(fill);
     return image;
@@ -144,7 +146,11 @@ void Scene::renderSurface(const QRect &area)
         const Element &e = stage.element(i);
         if (e.kind == ElementKind::Line) {
             painter.setPen(QPen(Typeface::colour(Colour::WindowText), 1));
-            painter.drawLine(pixelOf(e.left), pixelOf(e.top), pixelOf(e.width), pixelOf(e.height));
+            // Through the pixels' centres, so that at any scale the line covers the same
+            // layout pixels as at one device pixel a pixel, not half of the row above.
+            const QPointF centre(0.5, 0.5);
+            painter.drawLine(QPointF(pixelOf(e.left), pixelOf(e.top)) + centre,
+                             QPointF(pixelOf(e.width), pixelOf(e.height)) + centre);
         } else if (e.kind == ElementKind::Label) {
             const QRect box = labelRect(i);
             if (!box.intersects(clip))

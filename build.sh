@@ -91,7 +91,7 @@ fuzz)
     build-fuzz/fuzz_play -max_total_time="$seconds" -max_len=4096 -timeout=30 build-fuzz/corpus
     ;;
 *)
-    echo "usage: $0 play|test|package" >&2
+    echo "usage: $0 play|test|sanitize|fuzz [--short]|bench [--short]|package" >&2
     exit 2
     ;;
 esac

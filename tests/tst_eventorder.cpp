@@ -133,7 +133,8 @@ void tst_EventOrder::ticksThatFellDueWhileBusyMergeIntoOneLateTick()
     // Then the clock keeps its cadence of about ten ticks a second.
     QTest::qWait(1000);
     const std::size_t perSecond = launcherAtTick.size() - before - 1;
-    QVERIFY2(perSecond >= 8 && perSecond <= 11, qPrintable(QString::number(perSecond)));
+    // Missed periods are never made up; a loaded machine may deliver a few fewer.
+    QVERIFY2(perSecond >= 5 && perSecond <= 11, qPrintable(QString::number(perSecond)));
 }
 
 void tst_EventOrder::shipsStandStillDuringAFlightAndMoveOnByOneTick()

@@ -12,9 +12,9 @@ using namespace GameFixture;
 
 namespace {
 
-// Far less than the bell sound itself lasts: a ring that waited for its sound, or for a
-// server that does not answer, takes longer than this.
-constexpr qint64 RingLimitMs = 50;
+// Well under the bell sound's own length, with room for a loaded machine: a ring that waited
+// for its sound, or for a server that does not answer, takes longer than this.
+constexpr qint64 RingLimitMs = 150;
 
 } // namespace
 

@@ -49,7 +49,8 @@ env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bas
     /usr/games/picorado &
     game=$!
     found=0
-    if timeout "$1" xdotool search --sync --onlyvisible --name "^ピコラド\$" >/dev/null; then
+    # By the process, not the caption, so that no locale setting can stand in the way.
+    if timeout "$1" xdotool search --sync --onlyvisible --pid "$game" >/dev/null; then
         found=1
     fi
     kill "$game" 2>/dev/null || true

@@ -162,8 +162,7 @@ void FormWindow::buildElements()
             auto *button = new QPushButton(text(e.caption), area);
             button->setObjectName(text(e.name));
             button->setFont(Typeface::font(e.font));
-            button->setGeometry(Scene::pixelOf(e.left), Scene::pixelOf(e.top),
-                                qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
+            button->setGeometry(Scene::pixelRect({e.left, e.top, e.width, e.height}));
             button->setAutoDefault(false);
             button->installEventFilter(this);
             if (e.name == state.definition().defaultButton) {

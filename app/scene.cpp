@@ -84,8 +84,7 @@ QRect Scene::spriteRect(int element) const
 QRect Scene::labelRect(int element) const
 {
     const Element &e = stage.element(element);
-    return QRect(pixelOf(e.left), pixelOf(e.top), qRound(e.width / TwipsPerPixel),
-                 qRound(e.height / TwipsPerPixel));
+    return pixelRect({e.left, e.top, e.width, e.height});
 }
 
 void Scene::drawBox(QPainter &painter, int element)

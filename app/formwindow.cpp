@@ -285,13 +285,17 @@ void FormWindow::spriteMoved(int element, const Sprite &before)
         IdleScheduler::instance().wake();
     }
     const QRect now = pixels->drawSprite(element);
+    freshlyDrawn = element;
     if (!now.isEmpty())
         area->update(now);
 }
 
 void FormWindow::refresh(int element)
 {
-    const QRect now = pixels->drawSprite(element);
+    // A flight's refresh follows its move at once: the box is already drawn at its place.
+    const QRect now = freshlyDrawn == element
+            ? pixels->spriteRect(element).intersected(pixels->bounds())
+            : pixels->drawSprite(element);
     if (!now.isEmpty())
         area->repaint(now);
 }
@@ -340,6 +344,7 @@ bool FormWindow::paintUncovered()
     }
     sweptElements.clear();
     marked = QRegion();
+    freshlyDrawn = -1;
     for (const QRect &r : region)
         pixels->compose(r);
     area->update(region);

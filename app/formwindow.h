@@ -80,6 +80,7 @@ private:
     std::vector<QRect> swept; // by element: where a picture box stood since the last paint
     std::vector<int> sweptElements;
     QRegion marked;
+    int freshlyDrawn = -1; // the box the last move drew, while nothing else has been drawn since
     int busy = 0; // a flight or a box of this window is running
     bool due = false;
     bool closeWhenIdle = false;

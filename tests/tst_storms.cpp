@@ -133,10 +133,11 @@ void tst_Storms::init()
     power->move(practice->frameGeometry().right() + 20, 0);
     QVERIFY(QTest::qWaitForWindowExposed(practice));
     QVERIFY(QTest::qWaitForWindowExposed(power));
-    handled.clear();
     logClicksAndTicks(practice);
     logClicksAndTicks(power);
     settle();
+    // Ticks delivered while settling are no part of what a test records.
+    handled.clear();
 }
 
 void tst_Storms::cleanup()

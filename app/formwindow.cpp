@@ -275,8 +275,12 @@ void FormWindow::perform(const Binding &binding)
 
 void FormWindow::spriteMoved(int element, const Sprite &before)
 {
-    const QRect old = uncovered(Scene::pixelRect(before), pixels->spriteRect(element))
-                              .intersected(pixels->bounds());
+    const QRect was = Scene::pixelRect(before);
+    freshlyDrawn = element;
+    // A move of less than a pixel leaves the box on the pixels that already show it.
+    if (was == pixels->spriteRect(element))
+        return;
+    const QRect old = uncovered(was, pixels->spriteRect(element)).intersected(pixels->bounds());
     if (!old.isEmpty()) {
         QRect &trail = swept[static_cast<std::size_t>(element)];
         if (trail.isNull())
@@ -285,7 +289,6 @@ void FormWindow::spriteMoved(int element, const Sprite &before)
         IdleScheduler::instance().wake();
     }
     const QRect now = pixels->drawSprite(element);
-    freshlyDrawn = element;
     if (!now.isEmpty())
         area->update(now);
 }
@@ -355,6 +358,9 @@ void FormWindow::runTick()
 {
     due = false;
     DriftTick::run(state);
+    // The tick's handler has returned: what the ships uncovered is painted now, together with
+    // their new places, in one paint of the window rather than two.
+    paintUncovered();
     emit ticked();
 }
 

@@ -5,19 +5,34 @@
 
 #include <canberra.h>
 
+#include <type_traits>
+
 namespace {
 
 // The sound theme's name for the desktop's alert sound.
 constexpr const char *BellEvent = "bell";
+// The sound library's name and major version, as the system installs it.
+constexpr const char *SoundLibrary = "canberra";
+constexpr int SoundLibraryVersion = 0;
 
 } // namespace
 
-Bell::Bell() = default;
+// The library's calls the game makes, typed by the library's own declarations.
+struct Bell::Calls
+{
+    decltype(&ca_context_create) create;
+    decltype(&ca_context_destroy) destroy;
+    decltype(&ca_context_change_props) changeProps;
+    decltype(&ca_context_open) open;
+    decltype(&ca_context_play) play;
+};
+
+Bell::Bell() : library(QString::fromLatin1(SoundLibrary), SoundLibraryVersion) { }
 
 Bell::~Bell()
 {
     if (context)
-        ca_context_destroy(context);
+        calls->destroy(context);
 }
 
 Bell &Bell::instance()
@@ -34,29 +49,43 @@ void Bell::ring()
     emit rung();
 }
 
+bool Bell::openTheme()
+{
+    if (!library.load())
+        return false;
+    const auto find = [this](auto &call, const char *name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(library.resolve(name));
+        return call != nullptr;
+    };
+    Calls found {};
+    if (!find(found.create, "ca_context_create") || !find(found.destroy, "ca_context_destroy")
+        || !find(found.changeProps, "ca_context_change_props")
+        || !find(found.open, "ca_context_open") || !find(found.play, "ca_context_play"))
+        return false;
+    calls = std::make_unique<Calls>(found);
+    if (calls->create(&context) != CA_SUCCESS) {
+        context = nullptr;
+        return false;
+    }
+    const QByteArray name = QApplication::applicationName().toUtf8();
+    const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
+    calls->changeProps(context, CA_PROP_APPLICATION_NAME, name.constData(), CA_PROP_APPLICATION_ID,
+                       id.constData(), nullptr);
+    return calls->open(context) == CA_SUCCESS;
+}
+
 bool Bell::playTheme()
 {
     if (themeUnavailable)
         return false;
-    if (!context) {
-        if (ca_context_create(&context) != CA_SUCCESS) {
-            context = nullptr;
-            themeUnavailable = true;
-            return false;
-        }
-        const QByteArray name = QApplication::applicationName().toUtf8();
-        const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
-        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, name.constData(),
-                                CA_PROP_APPLICATION_ID, id.constData(), nullptr);
-        if (ca_context_open(context) != CA_SUCCESS) {
-            themeUnavailable = true;
-            return false;
-        }
+    if (!context && !openTheme()) {
+        themeUnavailable = true;
+        return false;
     }
     // Without a callback the call only starts the sound; the bell's sample stays cached in
     // the sound server for the next hit.
-    if (ca_context_play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
-                        CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+    if (calls->play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
+                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
         != CA_SUCCESS) {
         themeUnavailable = true;
         return false;

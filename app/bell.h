@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QLibrary>
 #include <QObject>
+
+#include <memory>
 
 struct ca_context;
 
 // The alert sound of a hit and of the warning box: the desktop sound theme's "bell" event,
 // or the display's bell where no sound server answers. Rings and returns at once, without
-// waiting for the sound to end.
+// waiting for the sound to end. The sound library is loaded at the first ring, not at start.
 class Bell : public QObject
 {
     Q_OBJECT
@@ -28,8 +31,13 @@ signals:
     void rung();
 
 private:
+    bool openTheme();
     bool playTheme();
 
+    struct Calls;
+
+    QLibrary library;
+    std::unique_ptr<Calls> calls; // set once the library has been loaded and all found
     ca_context *context = nullptr;
     // Set once the sound theme's output has failed; later rings go straight to the display's
     // bell instead of trying again, and failing again, on every hit.

@@ -305,9 +305,7 @@ void FormWindow::refresh(int element)
 
 void FormWindow::captionChanged(int element)
 {
-    const QRect box = pixels->labelRect(element);
-    pixels->renderSurface(box);
-    marked += box.intersected(pixels->bounds());
+    marked += pixels->labelRect(element).intersected(pixels->bounds());
     IdleScheduler::instance().wake();
     FieldAccessible::captionChanged(area, element);
 }

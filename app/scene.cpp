@@ -37,10 +37,28 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
     const StageDefinition &def = window.definition();
     field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel),
                   qRound(def.clientHeight / TwipsPerPixel));
-    const QColor back = Typeface::colour(def.back);
+    back = Typeface::colour(def.back);
     pixels = blankImage(field.size(), ratio, back);
-    surface = blankImage(field.size(), ratio, back);
     boxImages.resize(static_cast<std::size_t>(window.count()));
+    for (int i = window.count() - 1; i >= 0; --i) {
+        const Element &e = window.element(i);
+        if (e.kind != ElementKind::Line && e.kind != ElementKind::Label)
+            continue;
+        SurfaceItem item;
+        item.element = i;
+        if (e.kind == ElementKind::Line) {
+            item.from = QPoint(pixelOf(e.left), pixelOf(e.top));
+            item.to = QPoint(pixelOf(e.width), pixelOf(e.height));
+            item.covers = QRect(item.from, item.to).normalized();
+            item.text = Typeface::colour(Colour::WindowText);
+        } else {
+            item.covers = labelRect(i);
+            item.back = Typeface::colour(e.back);
+            item.text = Typeface::colour(e.text);
+            item.font = Typeface::font(e.font);
+        }
+        surfaceItems.push_back(item);
+    }
     for (int i = 0; i < window.count(); ++i) {
         const Element &e = window.element(i);
         if (e.kind != ElementKind::PictureBox)
@@ -56,7 +74,6 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
         }
         boxImages[static_cast<std::size_t>(i)] = box;
     }
-    renderSurface(field);
     compose(field);
 }
 
@@ -124,53 +141,53 @@ void Scene::compose(const QRect &area)
         return;
     QPainter painter(&pixels);
     painter.setClipRect(clip);
-    painter.drawImage(clip.topLeft(), surface,
-                      QRectF(clip.x() * ratio, clip.y() * ratio, clip.width() * ratio,
-                             clip.height() * ratio));
+    drawSurface(painter, clip);
     for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
         if (spriteRect(*it).intersects(clip))
             drawBox(painter, *it);
     }
 }
 
-void Scene::renderSurface(const QRect &area)
+const QStringList &Scene::linesOf(SurfaceItem &label)
 {
-    const QRect clip = area.intersected(field);
-    if (clip.isEmpty())
-        return;
-    QPainter painter(&surface);
-    painter.setClipRect(clip);
-    painter.fillRect(clip, Typeface::colour(stage.definition().back));
-    for (int i = stage.count() - 1; i >= 0; --i) {
-        const Element &e = stage.element(i);
-        if (e.kind == ElementKind::Line) {
-            painter.setPen(QPen(Typeface::colour(Colour::WindowText), 1));
+    const std::string &utf8 = stage.caption(label.element);
+    const QString caption = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!label.laidOut || caption != label.caption) {
+        label.laidOut = true;
+        label.caption = caption;
+        label.lines = LabelText::lines(caption, label.font, label.covers.width());
+    }
+    return label.lines;
+}
+
+void Scene::drawSurface(QPainter &painter, const QRect &clip)
+{
+    painter.fillRect(clip, back);
+    for (SurfaceItem &item : surfaceItems) {
+        if (!item.covers.intersects(clip))
+            continue;
+        if (stage.element(item.element).kind == ElementKind::Line) {
+            painter.setPen(QPen(item.text, 1));
             // Through the pixels' centres, so that at any scale the line covers the same
             // layout pixels as at one device pixel a pixel, not half of the row above.
             const QPointF centre(0.5, 0.5);
-            painter.drawLine(QPointF(pixelOf(e.left), pixelOf(e.top)) + centre,
-                             QPointF(pixelOf(e.width), pixelOf(e.height)) + centre);
-        } else if (e.kind == ElementKind::Label) {
-            const QRect box = labelRect(i);
-            if (!box.intersects(clip))
-                continue;
-            painter.save();
-            painter.setClipRect(box.intersected(clip));
-            painter.fillRect(box, Typeface::colour(e.back));
-            painter.setPen(Typeface::colour(e.text));
-            const QFont font = Typeface::font(e.font);
-            painter.setFont(font);
-            const QFontMetricsF metrics(font);
-            const QString caption = QString::fromUtf8(
-                    stage.caption(i).data(), static_cast<qsizetype>(stage.caption(i).size()));
-            qreal baseline = box.top() + metrics.ascent();
-            for (const QString &line : LabelText::lines(caption, font, box.width())) {
-                if (baseline - metrics.ascent() >= box.bottom() + 1)
-                    break;
-                painter.drawText(QPointF(box.left(), baseline), line);
-                baseline += metrics.lineSpacing();
-            }
-            painter.restore();
+            painter.drawLine(QPointF(item.from) + centre, QPointF(item.to) + centre);
+            continue;
         }
+        const QRect &box = item.covers;
+        painter.save();
+        painter.setClipRect(box.intersected(clip));
+        painter.fillRect(box, item.back);
+        painter.setPen(item.text);
+        painter.setFont(item.font);
+        const QFontMetricsF metrics(item.font);
+        qreal baseline = box.top() + metrics.ascent();
+        for (const QString &line : linesOf(item)) {
+            if (baseline - metrics.ascent() >= box.bottom() + 1)
+                break;
+            painter.drawText(QPointF(box.left(), baseline), line);
+            baseline += metrics.lineSpacing();
+        }
+        painter.restore();
     }
 }

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 QString text(std::string_view utf8)
@@ -112,7 +114,7 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigator &navigator)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, [this] {
         due = true;
-        IdleScheduler::instance().wake();
+        IdleScheduler::instance().wakeFromTimer();
     });
     state.setDisplay(this);
     IdleScheduler::instance().add(this);
@@ -289,7 +291,11 @@ void FormWindow::spriteMoved(int element, const Sprite &before)
         IdleScheduler::instance().wake();
     }
     const QRect now = pixels->drawSprite(element);
-    if (!now.isEmpty())
+    if (now.isEmpty())
+        return;
+    if (ticking)
+        tickShown += now;
+    else
         area->update(now);
 }
 
@@ -333,32 +339,47 @@ void FormWindow::message(std::string_view message, std::string_view caption)
     box.exec();
 }
 
-bool FormWindow::paintUncovered()
+QRegion FormWindow::composeUncovered()
 {
-    if (sweptElements.empty() && marked.isEmpty())
-        return false;
-    QRegion region = marked;
-    for (int element : sweptElements) {
-        QRect &trail = swept[static_cast<std::size_t>(element)];
-        region += trail;
-        trail = QRect();
-    }
+    QRegion region = std::exchange(marked, QRegion());
+    for (int element : sweptElements)
+        region += std::exchange(swept[static_cast<std::size_t>(element)], QRect());
     sweptElements.clear();
-    marked = QRegion();
+    if (region.isEmpty())
+        return region;
     freshlyDrawn = -1;
     for (const QRect &r : region)
         pixels->compose(r);
+    return region;
+}
+
+bool FormWindow::paintUncovered()
+{
+    const QRegion region = composeUncovered();
+    if (region.isEmpty())
+        return false;
     area->update(region);
     return true;
+}
+
+bool FormWindow::paintPending() const
+{
+    return !sweptElements.empty() || !marked.isEmpty();
 }
 
 void FormWindow::runTick()
 {
     due = false;
+    ticking = true;
+    pixels->openBatch();
     DriftTick::run(state);
-    // The tick's handler has returned: what the ships uncovered is painted now, together with
-    // their new places, in one paint of the window rather than two.
-    paintUncovered();
+    ticking = false;
+    // Ticks run only while the loop is idle, and the tick's handler has returned: the ships'
+    // new places and what they uncovered are painted now, in one paint of the window.
+    const QRegion region = std::exchange(tickShown, QRegion()) + composeUncovered();
+    pixels->closeBatch();
+    if (!region.isEmpty())
+        area->repaint(region);
     emit ticked();
 }
 

@@ -50,6 +50,7 @@ public:
 
     // IdleClient
     bool paintUncovered() override;
+    bool paintPending() const override;
     bool tickDue() const override { return due; }
     void runTick() override;
 
@@ -68,6 +69,8 @@ private:
     void perform(const Binding &binding);
     void place();
     void detach();
+    // Draws what the moves since the last paint uncovered; returns where it drew.
+    QRegion composeUncovered();
     QWidget *firstFocusable() const;
 
     StageWindow state;
@@ -82,6 +85,8 @@ private:
     QRegion marked;
     int freshlyDrawn = -1; // the box the last move drew, while nothing else has been drawn since
     int busy = 0; // a flight or a box of this window is running
+    QRegion tickShown; // the ships' new places, while a tick runs
+    bool ticking = false;
     bool due = false;
     bool closeWhenIdle = false;
     bool attached = false;

@@ -8,8 +8,11 @@ public:
     virtual ~IdleClient() = default;
     // Paints what is marked; true when something was painted.
     virtual bool paintUncovered() = 0;
+    // True while something is marked to be painted.
+    virtual bool paintPending() const = 0;
     // True when the drift clock has fallen due since the last tick.
     virtual bool tickDue() const = 0;
-    // Runs one tick; ticks that fell due while the thread was busy merge into this one.
+    // Runs one tick and paints what it moved; ticks that fell due while the thread was busy
+    // merge into this one.
     virtual void runTick() = 0;
 };

@@ -66,8 +66,22 @@ void IdleScheduler::remove(IdleClient *client)
 
 void IdleScheduler::wake()
 {
-    if (!posted)
-        post();
+    start(0);
+}
+
+void IdleScheduler::wakeFromTimer()
+{
+    start(1);
+}
+
+void IdleScheduler::start(int quietAlready)
+{
+    if (posted || running)
+        return;
+    // What happened before this moment has no bearing on whether the loop is idle now.
+    activitySeen = activity;
+    quietDeliveries = quietAlready;
+    post();
 }
 
 void IdleScheduler::releaseTicks()
@@ -113,20 +127,28 @@ void IdleScheduler::runIdleWork()
 {
     // A client may close its window (and leave the list) from inside its own work.
     const std::vector<IdleClient *> snapshot = clients;
+    const auto present = [this](IdleClient *client) {
+        return std::find(clients.begin(), clients.end(), client) != clients.end();
+    };
+    running = true;
     bool painted = false;
     for (IdleClient *client : snapshot) {
-        if (std::find(clients.begin(), clients.end(), client) != clients.end())
+        if (present(client))
             painted |= client->paintUncovered();
     }
-    if (painted) {
-        // The paint events go first; the ticks wait for the next idle moment.
+    // The paint events go first; the ticks wait for the next idle moment.
+    if (!painted && tickHolds == 0) {
+        for (IdleClient *client : snapshot) {
+            if (present(client) && client->tickDue())
+                client->runTick();
+        }
+    }
+    running = false;
+    // A tick paints what it moved itself; only work left over needs another idle moment, and
+    // held ticks wait for their release.
+    const bool more = std::any_of(clients.begin(), clients.end(), [this](IdleClient *client) {
+        return client->paintPending() || (client->tickDue() && tickHolds == 0);
+    });
+    if (more)
         post();
-        return;
-    }
-    if (tickHolds > 0)
-        return;
-    for (IdleClient *client : snapshot) {
-        if (std::find(clients.begin(), clients.end(), client) != clients.end() && client->tickDue())
-            client->runTick();
-    }
 }

@@ -21,6 +21,9 @@ public:
     void remove(IdleClient *client);
     // Some client has work waiting.
     void wake();
+    // A client's clock has fallen due. Timers fire before the loop pass delivers window-system
+    // input, so that input is counted before the first delivery: one quiet delivery suffices.
+    void wakeFromTimer();
     // True while deferred work waits for the loop to be idle.
     bool pending() const { return posted; }
 
@@ -35,6 +38,7 @@ protected:
 private:
     IdleScheduler();
     void post();
+    void start(int quietAlready);
     void runIdleWork();
 
     std::vector<IdleClient *> clients;
@@ -43,6 +47,7 @@ private:
     int quietDeliveries = 0;
     int tickHolds = 0;
     bool posted = false;
+    bool running = false; // inside runIdleWork, which decides at its end whether to go on
     bool filtering = false;
 };
 

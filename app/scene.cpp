@@ -11,6 +11,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -109,28 +110,49 @@ void Scene::drawBox(QPainter &painter, int element)
     painter.drawImage(spriteRect(element).topLeft(), boxImages[static_cast<std::size_t>(element)]);
 }
 
+template<typename Draw> void Scene::paintCanvas(Draw &&draw)
+{
+    if (batch) {
+        draw(*batch);
+        return;
+    }
+    QPainter painter(&pixels);
+    draw(painter);
+}
+
+void Scene::openBatch()
+{
+    batch = std::make_unique<QPainter>(&pixels);
+}
+
+void Scene::closeBatch()
+{
+    batch.reset();
+}
+
 QRect Scene::drawSprite(int element)
 {
     const QRect place = spriteRect(element).intersected(field);
     if (place.isEmpty())
         return {};
-    QPainter painter(&pixels);
-    QRegion visible(place);
-    bool covered = false;
+    std::optional<QRegion> visible;
     for (int front : pictureBoxes) {
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
         if (!over.isEmpty()) {
-            visible -= over;
-            covered = true;
+            if (!visible)
+                visible = QRegion(place);
+            *visible -= over;
         }
     }
-    if (covered)
-        painter.setClipRegion(visible);
-    else
-        painter.setClipRect(place);
-    drawBox(painter, element);
+    paintCanvas([&](QPainter &painter) {
+        if (visible)
+            painter.setClipRegion(*visible);
+        else
+            painter.setClipRect(place);
+        drawBox(painter, element);
+    });
     return place;
 }
 
@@ -139,13 +161,14 @@ void Scene::compose(const QRect &area)
     const QRect clip = area.intersected(field);
     if (clip.isEmpty())
         return;
-    QPainter painter(&pixels);
-    painter.setClipRect(clip);
-    drawSurface(painter, clip);
-    for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
-        if (spriteRect(*it).intersects(clip))
-            drawBox(painter, *it);
-    }
+    paintCanvas([&](QPainter &painter) {
+        painter.setClipRect(clip);
+        drawSurface(painter, clip);
+        for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
+            if (spriteRect(*it).intersects(clip))
+                drawBox(painter, *it);
+        }
+    });
 }
 
 const QStringList &Scene::linesOf(SurfaceItem &label)

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class StageWindow;
@@ -37,6 +39,11 @@ public:
     void compose(const QRect &area);
     QRect labelRect(int element) const;
 
+    // While a batch is open every drawing shares one painter, which saves setting one up for
+    // each of a tick's many small boxes; the canvas is read only once the batch has closed.
+    void openBatch();
+    void closeBatch();
+
 private:
     // A label or a line of the window's surface, with what drawing it needs: a label's place,
     // colours, font and its caption broken into lines (kept until the caption changes); a
@@ -53,6 +60,7 @@ private:
         bool laidOut = false;
     };
 
+    template<typename Draw> void paintCanvas(Draw &&draw);
     void drawBox(QPainter &painter, int element);
     // The window's back colour, then the labels and lines from the last listed to the first.
     void drawSurface(QPainter &painter, const QRect &clip);
@@ -62,6 +70,7 @@ private:
     qreal ratio;
     QRect field;
     QImage pixels;
+    std::unique_ptr<QPainter> batch;
     std::vector<SurfaceItem> surfaceItems; // in drawing order: from the last listed to the first
     QColor back;
     std::vector<int> pictureBoxes; // front to back

@@ -1,11 +1,13 @@
 // The performance benchmark. Started plainly it drives the whole run: it starts itself again
 // inside each platform (X11, offscreen, Wayland) to measure the real windows there, starts the
-// game's and a bare window's start-up probes, runs the rules' micro-benchmarks, and prints one
-// table of every figure beside its baseline. `--short` runs each piece briefly, to show that
-// it works; its times mean little.
+// game's and a bare window's start-up probes and plain windows of the game's sizes for Qt's own
+// idle and memory floor, runs the rules' micro-benchmarks, and prints one table of every figure
+// beside its baseline. `--short` runs each piece briefly, to show that it works; its times mean
+// little.
 #include "benchtable.h"
 #include "engineruns.h"
 #include "firstpaint.h"
+#include "gameconstants.h"
 #include "navigator.h"
 #include "typeface.h"
 #include "windowruns.h"
@@ -38,6 +40,9 @@ constexpr int QuickIdleSeconds = 3;
 // Start-ups of each program, alternating, and memory readings.
 constexpr int StartupRuns = 10;
 constexpr int MemoryRuns = 3;
+// What a memory run reports, in kilobytes: all resident memory, the X server's shared images
+// and the heap with the images.
+constexpr const char *MemoryKeys[] = {"rssKb", "shmemKb", "anonKb"};
 
 struct FlightCase
 {
@@ -250,10 +255,9 @@ int drive(bool quick)
             = runChild(bare, {QStringLiteral("--idle"), QString::number(seconds)}, platform("xcb"));
     const double bareShare = figure(bareIdle, QStringLiteral("idle.cpuNs")) / (seconds * 1e9);
     for (int windows : IdleWindowCounts) {
-        const Figures idle = runChild(
-                self,
-                {QStringLiteral("--idle"), QString::number(windows), QString::number(seconds)},
-                platform("xcb"));
+        const QStringList counts = {QString::number(windows), QString::number(seconds)};
+        const Figures idle
+                = runChild(self, QStringList {QStringLiteral("--idle")} + counts, platform("xcb"));
         const double share = figure(idle, QStringLiteral("idle.cpuNs"))
                 / figure(idle, QStringLiteral("idle.wallNs"));
         const double tickRate = figure(idle, QStringLiteral("idle.ticks")) / seconds;
@@ -268,10 +272,40 @@ int drive(bool quick)
                    {},
                    all ? QStringLiteral("< 1 %") : QString(),
                    all ? verdict(share < IdleShareGoal) : QString()});
+
+        // What Qt alone costs to paint the same places from the same clocks, to tell the
+        // game's own cost from the toolkit's.
+        const Figures floor = runChild(bare, QStringList {QStringLiteral("--floor-idle")} + counts,
+                                       platform("xcb"));
+        const double floorShare = figure(floor, QStringLiteral("idle.cpuNs"))
+                / figure(floor, QStringLiteral("idle.wallNs"));
+        const double floorWindows = figure(floor, QStringLiteral("idle.windows"));
+        table.add({QStringLiteral("Qt floor: %1 plain window%2 as large as the game's, repainting "
+                                  "the same %3 ships every %4 ms (%5 ticks/s, %6 paints/s; the "
+                                  "game's fields %7 paints/s), X11")
+                           .arg(floorWindows)
+                           .arg(floorWindows > 1 ? QStringLiteral("s") : QString())
+                           .arg(figure(floor, QStringLiteral("idle.ships")))
+                           .arg(TickInterval)
+                           .arg(figure(floor, QStringLiteral("idle.ticks")) / seconds, 0, 'f', 1)
+                           .arg(figure(floor, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1)
+                           .arg(figure(idle, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1),
+                   QStringLiteral("%1 % of a core").arg(floorShare * 100, 0, 'f', 3),
+                   QStringLiteral("game %1 %").arg(share * 100, 0, 'f', 3),
+                   QStringLiteral("game %1").arg(BenchTable::times(share / floorShare)),
+                   {},
+                   {}});
     }
 
     std::fprintf(stderr, "bench: start-up and memory\n");
-    std::vector<double> gameStarts, bareStarts, gameMemory, bareMemory;
+    std::vector<double> gameStarts, bareStarts;
+    std::map<QString, std::vector<double>> gameMemory, bareMemory, floorMemory;
+    // Every reading of a memory run, each kept for its own median.
+    const auto readMemory
+            = [](std::map<QString, std::vector<double>> &readings, const Figures &run) {
+                  for (const char *key : MemoryKeys)
+                      readings[QLatin1String(key)].push_back(figure(run, QLatin1String(key)));
+              };
     for (int i = 0; i < (quick ? 1 : StartupRuns); ++i) {
         gameStarts.push_back(
                 figure(runChild(game, {}, platform("xcb")), QStringLiteral("startupNs")));
@@ -279,11 +313,20 @@ int drive(bool quick)
                 figure(runChild(bare, {}, platform("xcb")), QStringLiteral("startupNs")));
     }
     for (int i = 0; i < (quick ? 1 : MemoryRuns); ++i) {
-        gameMemory.push_back(figure(runChild(game, {QStringLiteral("--all")}, platform("xcb")),
-                                    QStringLiteral("rssKb")));
-        bareMemory.push_back(figure(runChild(bare, {QStringLiteral("--all")}, platform("xcb")),
-                                    QStringLiteral("rssKb")));
+        readMemory(gameMemory, runChild(game, {QStringLiteral("--all")}, platform("xcb")));
+        readMemory(bareMemory, runChild(bare, {QStringLiteral("--all")}, platform("xcb")));
+        readMemory(floorMemory, runChild(bare, {QStringLiteral("--floor-all")}, platform("xcb")));
     }
+    const auto megabytes = [](std::map<QString, std::vector<double>> &readings, const char *key) {
+        return median(readings[QLatin1String(key)]) / 1024;
+    };
+    // Where a run's memory goes: the X server's shared images, and the heap with the images.
+    const auto breakdown = [&megabytes](std::map<QString, std::vector<double>> &readings) {
+        return QStringLiteral("%1 MB: shared %2 MB, anonymous %3 MB")
+                .arg(megabytes(readings, "rssKb"), 0, 'f', 1)
+                .arg(megabytes(readings, "shmemKb"), 0, 'f', 1)
+                .arg(megabytes(readings, "anonKb"), 0, 'f', 1);
+    };
     const double gameStart = median(gameStarts);
     const double bareStart = median(bareStarts);
     table.add({QStringLiteral("Start-up, exec to the title window's first paint, X11"),
@@ -291,13 +334,23 @@ int drive(bool quick)
                QStringLiteral("bare window with one label %1").arg(BenchTable::millis(bareStart)),
                BenchTable::times(gameStart / bareStart), QStringLiteral("≤ 1.15×"),
                verdict(gameStart / bareStart <= StartupGoal)});
-    const double gameKb = median(gameMemory);
-    const double bareKb = median(bareMemory);
+    const double gameKb = median(gameMemory[QStringLiteral("rssKb")]);
+    const double bareKb = median(bareMemory[QStringLiteral("rssKb")]);
     table.add({QStringLiteral("Resident memory, all 8 windows open, X11"),
                QStringLiteral("%1 MB").arg(gameKb / 1024, 0, 'f', 1),
                QStringLiteral("bare window %1 MB").arg(bareKb / 1024, 0, 'f', 1),
                QStringLiteral("+%1 MB").arg((gameKb - bareKb) / 1024, 0, 'f', 1),
                QStringLiteral("≤ bare + 10 MB"), verdict(gameKb - bareKb <= MemoryGoalKb)});
+    const double floorKb = median(floorMemory[QStringLiteral("rssKb")]);
+    table.add({QStringLiteral("Resident memory, 8 plain windows of the game's sizes (Qt's own "
+                              "backing stores), X11"),
+               breakdown(floorMemory),
+               QStringLiteral("game %1").arg(breakdown(gameMemory)),
+               QStringLiteral("game %1%2 MB")
+                       .arg(gameKb >= floorKb ? QStringLiteral("+") : QString())
+                       .arg((gameKb - floorKb) / 1024, 0, 'f', 1),
+               {},
+               {}});
 
     std::fprintf(stderr, "bench: the rules without a window\n");
     const std::map<std::string, double> engine = EngineRuns::run(quick);

@@ -111,6 +111,21 @@ qint64 cpuNanoseconds()
     return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
+// Counts the paints of the widgets it is installed on.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 WindowRuns::WindowRuns(Navigator &navigator, bool quick, bool rawX11)
@@ -270,14 +285,17 @@ void WindowRuns::idle(Navigator &navigator, int windows, int seconds)
     for (const StageDefinition *stage : Stages::all())
         order.push_back(stage->id);
     int ticks = 0;
+    PaintCounter fields;
     for (int i = 0; i < windows && i < int(order.size()); ++i) {
         FormWindow *window = navigator.openWindow(order[std::size_t(i)]);
         waitExposed(window);
         QObject::connect(window, &FormWindow::ticked, window, [&ticks] { ++ticks; });
+        window->field()->installEventFilter(&fields);
     }
     // Every clock has started and the first paints are done.
     runLoopFor(1000);
     ticks = 0;
+    fields.paints = 0;
     const qint64 cpuBefore = cpuNanoseconds();
     QElapsedTimer wall;
     wall.start();
@@ -285,4 +303,5 @@ void WindowRuns::idle(Navigator &navigator, int windows, int seconds)
     print("idle.cpuNs", double(cpuNanoseconds() - cpuBefore));
     print("idle.wallNs", double(wall.nsecsElapsed()));
     print("idle.ticks", ticks);
+    print("idle.paints", fields.paints);
 }

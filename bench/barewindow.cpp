@@ -7,6 +7,7 @@
 // in the title window's order, each stage's window repainting its drifting ships' old and new
 // places at every tick of its own clock, and reports their processor time while left alone;
 // --floor-all opens all eight, each with one label in the game's font, and reports their memory.
+#include "benchloop.h"
 #include "firstpaint.h"
 #include "gameconstants.h"
 #include "scene.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,43 +33,14 @@
 #include <memory>
 #include <vector>
 
+using namespace BenchLoop;
+
 namespace {
 
 // How long the windows may settle before their idle cost is measured.
 constexpr int SettleMilliseconds = 1000;
-// How long a window may take to be shown.
-constexpr int ExposeMilliseconds = 5000;
-// How long the loop runs after each window has shown, as the game's idle run lets it.
-constexpr int OpenedMilliseconds = 100;
 // The label's point size, in the bare window and in each floor window.
 constexpr float LabelPoints = 12;
-
-long long cpuNanoseconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ns = [](const timeval &t) {
-        return t.tv_sec * 1'000'000'000LL + t.tv_usec * 1000LL;
-    };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
-void runLoopFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void waitExposed(QWidget *window)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed())
-           && clock.elapsed() < ExposeMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    runLoopFor(OpenedMilliseconds);
-}
 
 // The game's windows in the title window's order: the title window, then every stage.
 std::vector<const StageDefinition *> gameWindows()

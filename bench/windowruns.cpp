@@ -1,5 +1,6 @@
 #include "windowruns.h"
 
+#include "benchloop.h"
 #include "field.h"
 #include "formwindow.h"
 #include "gameconstants.h"
@@ -16,11 +17,12 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using namespace BenchLoop;
 
 namespace {
 
@@ -37,8 +39,8 @@ constexpr int TickPasses = 200;
 constexpr qint64 StallNanoseconds = 4'000'000;
 // Where the raw Xlib window goes: right of every game window on the benchmark's screen.
 constexpr int RawWindowLeft = 1300;
-// How long a window may take to be shown.
-constexpr int ExposeMilliseconds = 5000;
+// How long the deferred paints and idle work may take to drain.
+constexpr int DrainMilliseconds = 5000;
 
 void print(const QByteArray &key, double value)
 {
@@ -61,28 +63,8 @@ void drain()
     clock.start();
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } while (IdleScheduler::instance().pending() && clock.elapsed() < ExposeMilliseconds);
+    } while (IdleScheduler::instance().pending() && clock.elapsed() < DrainMilliseconds);
     QCoreApplication::processEvents();
-}
-
-void runLoopFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitExposed(QWidget *window)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window->windowHandle() && window->windowHandle()->isExposed())) {
-        if (clock.elapsed() > ExposeMilliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    runLoopFor(100);
-    return true;
 }
 
 QPushButton *fireButton(FormWindow *window, int step)
@@ -99,16 +81,6 @@ QPushButton *fireButton(FormWindow *window, int step)
 QRect rawPlace(FormWindow *window)
 {
     return QRect(QPoint(RawWindowLeft, 0), window->scene().bounds().size());
-}
-
-qint64 cpuNanoseconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ns = [](const timeval &t) {
-        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
-    };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
 // Counts the paints of the widgets it is installed on.

@@ -33,6 +33,8 @@ constexpr double WaylandStepGoal = 2.0; // times the X11 step
 constexpr double IdleShareGoal = 0.01; // of one core, with every window open
 constexpr double StartupGoal = 1.15; // times the bare window
 constexpr double MemoryGoalKb = 10 * 1024; // above the bare window
+// Below this share of a core (windows without a clock) a ratio only compares noise.
+constexpr double MeasurableShare = 0.0001;
 // Windows left open for the idle figures, in the title window's order.
 constexpr int IdleWindowCounts[] = {1, 4, 8};
 constexpr int IdleSeconds = 30;
@@ -292,7 +294,9 @@ int drive(bool quick)
                            .arg(figure(idle, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1),
                    QStringLiteral("%1 % of a core").arg(floorShare * 100, 0, 'f', 3),
                    QStringLiteral("game %1 %").arg(share * 100, 0, 'f', 3),
-                   QStringLiteral("game %1").arg(BenchTable::times(share / floorShare)),
+                   floorShare >= MeasurableShare
+                           ? QStringLiteral("game %1").arg(BenchTable::times(share / floorShare))
+                           : QString(),
                    {},
                    {}});
     }

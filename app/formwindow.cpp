@@ -278,10 +278,14 @@ void FormWindow::perform(const Binding &binding)
 void FormWindow::spriteMoved(int element, const Sprite &before)
 {
     const QRect was = Scene::pixelRect(before);
-    freshlyDrawn = element;
-    // A move of less than a pixel leaves the box on the pixels that already show it.
-    if (was == pixels->spriteRect(element))
+    // A move of less than a pixel leaves the box on the pixels that show it; if something has
+    // been drawn since the box was, a refresh of it must draw it again.
+    if (was == pixels->spriteRect(element)) {
+        if (freshlyDrawn != element)
+            freshlyDrawn = -1;
         return;
+    }
+    freshlyDrawn = element;
     const QRect old = uncovered(was, pixels->spriteRect(element)).intersected(pixels->bounds());
     if (!old.isEmpty()) {
         QRect &trail = swept[static_cast<std::size_t>(element)];

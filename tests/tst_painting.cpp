@@ -33,6 +33,7 @@ private slots:
     void cleanup();
     void flightLeavesATrailUntilTheLoopRuns();
     void trailIsHiddenWhereADecoyInFrontCoversIt();
+    void refreshShowsWhatABoxInFrontNoLongerCovers();
     void restingShotIsSeenOnThePlane();
     void picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox();
     void restingShotIsHiddenWhereTheLauncherIsListedFirst_data();
@@ -102,6 +103,28 @@ void tst_Painting::trailIsHiddenWhereADecoyInFrontCoversIt()
     }
     QVERIFY(columnIs(during, shot.x(), shot.width(), decoy.bottom() + 1, 430, Black));
     QVERIFY(columnIs(during, shot.x(), shot.width(), 20, decoy.top(), Black));
+}
+
+void tst_Painting::refreshShowsWhatABoxInFrontNoLongerCovers()
+{
+    StageWindow &stage = practice->stage();
+    const int shot = stage.shot();
+    const int decoy = stage.indexOf("Picture4");
+    const Sprite ship = stage.sprite(decoy);
+    // The shot behind the decoy, which is listed in front of it, a third of a pixel below a
+    // pixel's top edge so that a one-twip climb keeps it on the same pixels.
+    stage.setLeft(shot, ship.left + 600);
+    stage.setTop(shot, ship.top + 110);
+    settle();
+
+    // Within one handler: the decoy sails away, the shot climbs a twip and is refreshed.
+    stage.setLeft(decoy, ship.left + 3000);
+    stage.setTop(shot, stage.sprite(shot).top - 1);
+    stage.refresh(shot);
+
+    const QRect place = practice->scene().spriteRect(shot);
+    const Scene fresh(stage, practice->scene().canvas().devicePixelRatio());
+    QCOMPARE(practice->scene().canvas().copy(place), fresh.canvas().copy(place));
 }
 
 void tst_Painting::restingShotIsSeenOnThePlane()

@@ -18,13 +18,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QWindow>
-
 
 #include <algorithm>
 #include <cstdio>

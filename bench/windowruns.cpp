@@ -14,9 +14,6 @@
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QTimer>
-#include <QWindow>
-
 
 #include <algorithm>
 #include <cmath>

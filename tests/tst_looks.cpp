@@ -258,9 +258,10 @@ void tst_Looks::everyWindowOpensLookingAsRecorded()
         keepActual();
         diff.save(diffPath);
         QFAIL(qPrintable(
-                QStringLiteral("%1 pixels differ from %2, the first at %3,%4 (stored #%5, shown "
-                               "#%6); the window: %7, the difference: %8")
-                        .arg(differing)
+                QStringLiteral("%1 from %2, the first at %3,%4 (stored #%5, shown #%6); the "
+                               "window: %7, the difference: %8")
+                        .arg(differing == 1 ? QStringLiteral("1 pixel differs")
+                                            : QStringLiteral("%1 pixels differ").arg(differing))
                         .arg(storedPath)
                         .arg(first->x())
                         .arg(first->y())

@@ -274,8 +274,8 @@ void tst_Looks::everyWindowOpensLookingAsRecorded()
 // The offscreen platform draws into plain images, the same on every machine; its own theme
 // gives the Fusion style and Qt's standard palette. A desktop reaches the drawing through the
 // variables cleared here (a platform theme, a style, the font resolution and scaling) and
-// through fontconfig's user files, which a private home hides; only QT_SCALE_FACTOR, which
-// picks the images, is kept.
+// through fontconfig's user files and fonts, which a private home hides; only QT_SCALE_FACTOR,
+// which picks the images, is kept. Fusion is set again against a -style argument.
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -284,7 +284,7 @@ int main(int argc, char *argv[])
           "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
           "QT_DEVICE_PIXEL_RATIO", "QT_AUTO_SCREEN_SCALE_FACTOR", "FONTCONFIG_FILE",
           "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-          "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY"})
+          "XDG_CACHE_HOME"})
         qunsetenv(name);
     QTemporaryDir home;
     if (!home.isValid())

@@ -14,8 +14,9 @@ struct ClickResult
 {
     FollowUp followUp = FollowUp::None;
     FormId window = FormId::Form1; // the window to open
-    std::string_view message {}; // the notice's text and caption, after a beep where beepFirst
-    std::string_view caption {}; // is set
+    // The notice box's text and caption, shown after a beep where beepFirst is set.
+    std::string_view message {};
+    std::string_view caption {};
     bool beepFirst = false;
     bool hit = false; // a fire button's flight hit the live ship
 };

@@ -2,14 +2,13 @@
 
 #include "artwork.h"
 #include "bell.h"
+#include "clickdispatch.h"
 #include "drifttick.h"
 #include "field.h"
 #include "fieldaccessible.h"
 #include "idlescheduler.h"
-#include "launchermovement.h"
 #include "navigator.h"
 #include "scene.h"
-#include "shotflight.h"
 #include "typeface.h"
 
 #include <QCloseEvent>
@@ -245,28 +244,28 @@ void FormWindow::shutDown()
 
 void FormWindow::perform(const Binding &binding)
 {
-    switch (binding.command) {
-    case Command::MoveLauncher:
-        LauncherMovement::run(state, binding.step);
-        break;
-    case Command::FireShot: {
+    // A flight holds the thread: the window counts as busy, so that a close waits for it, and
+    // every window's ticks hold until the shot is back on the launcher.
+    const ClickResult result = [&] {
+        if (!ClickDispatch::runsFlight(binding))
+            return ClickDispatch::run(state, binding);
         BusyGuard flying(busy);
         TickHold hold;
-        ShotFlight::run(state, binding.step);
+        return ClickDispatch::run(state, binding);
+    }();
+    switch (result.followUp) {
+    case FollowUp::OpenWindow:
+        navigator.openWindow(result.window);
         break;
-    }
-    case Command::OpenWindow:
-        navigator.openWindow(binding.window);
-        break;
-    case Command::EndProgram:
+    case FollowUp::EndProgram:
         navigator.endProgram();
         return;
-    case Command::ShowNotice:
-        if (binding.beepFirst)
+    case FollowUp::ShowNotice:
+        if (result.beepFirst)
             beep();
-        message(binding.message, binding.caption);
+        message(result.message, result.caption);
         break;
-    case Command::None:
+    case FollowUp::None:
         break;
     }
     if (closeWhenIdle && busy == 0) {

@@ -2,7 +2,6 @@
 
 #include "formwindow.h"
 #include "stages.h"
-#include "titlewindow.h"
 
 #include <QCoreApplication>
 
@@ -14,8 +13,6 @@ Navigator::~Navigator()
 
 const StageDefinition *Navigator::definition(FormId id)
 {
-    if (id == FormId::Form1)
-        return &TitleWindow::definition;
     return Stages::definition(id);
 }
 

@@ -13,7 +13,6 @@
 #include "scene.h"
 #include "sprite.h"
 #include "stages.h"
-#include "titlewindow.h"
 #include "typeface.h"
 
 #include <QApplication>
@@ -42,7 +41,7 @@ constexpr float LabelPoints = 12;
 // The game's windows in the title window's order: the title window, then every stage.
 std::vector<const StageDefinition *> gameWindows()
 {
-    std::vector<const StageDefinition *> order = {&TitleWindow::definition};
+    std::vector<const StageDefinition *> order = {&Stages::form1};
     order.insert(order.end(), Stages::all().begin(), Stages::all().end());
     return order;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "clickdispatch.h"
 #include "drifttick.h"
 #include "gameconstants.h"
-#include "launchermovement.h"
 #include "scoreboard.h"
-#include "shotflight.h"
 #include "stagedefinition.h"
 #include "stagewindow.h"
 
@@ -73,8 +72,8 @@ public:
         const Binding &binding = stage.element(element).click;
         const Sprite launcherBefore = stage.sprite(stage.launcher());
         const Sprite shotBefore = stage.sprite(stage.shot());
-        if (binding.command == Command::MoveLauncher) {
-            LauncherMovement::run(stage, binding.step);
+        const ClickResult result = ClickDispatch::run(stage, binding);
+        if (!ClickDispatch::runsFlight(binding)) {
             const float d = static_cast<float>(binding.step);
             const Sprite launcher = stage.sprite(stage.launcher());
             const Sprite shot = stage.sprite(stage.shot());
@@ -83,9 +82,8 @@ public:
                 return "a move did not shift the launcher and the shot together";
             return captions();
         }
-        const FlightResult flight = ShotFlight::run(stage, binding.step);
         ++flightCount;
-        if (flight.hit) {
+        if (result.hit) {
             ++hitCount;
             if (stage.sprite(stage.liveTarget()).left != TargetHitLeft)
                 return "the live ship is not at its restart after a hit";

@@ -68,6 +68,7 @@ private slots:
     void ticksThatFellDueWhileBusyMergeIntoOneLateTick();
     void shipsStandStillDuringAFlightAndMoveOnByOneTick();
     void aFlightInOneWindowStopsTheShipsOfAnother();
+    void shipsStandStillWhileAHitsBoxIsOpenInsideTheFlight();
 
 private:
     Navigator *navigator = nullptr;
@@ -168,6 +169,40 @@ void tst_EventOrder::aFlightInOneWindowStopsTheShipsOfAnother()
     QTRY_VERIFY(fleetAtTick.size() > ticks);
     // One tick's move, not the moves of every tick the flight lasted.
     QCOMPARE(fleetAtTick[ticks], before - 160.0f);
+}
+
+void tst_EventOrder::shipsStandStillWhileAHitsBoxIsOpenInsideTheFlight()
+{
+    FormWindow *shadow = navigator->openWindow(FormId::Form4);
+    QVERIFY(QTest::qWaitForWindowExposed(shadow));
+    int ticks = 0;
+    for (FormWindow *window : {practice, shadow})
+        connect(window, &FormWindow::ticked, this, [&ticks] { ++ticks; });
+    QTRY_VERIFY(ticks > 0);
+    settle();
+
+    // The live ship stands just above the shot, over its test point, so the flight hits at once.
+    StageWindow &stage = shadow->stage();
+    const Sprite shot = stage.sprite(stage.shot());
+    stage.setLeft(stage.liveTarget(), shot.left);
+    stage.setTop(stage.liveTarget(), shot.top - 600);
+    const float practiceShip = left(practice, "Picture2");
+    const float clone = left(shadow, "Picture4");
+    int ticksWhileOpen = -1;
+    BoxSeen seen;
+    // The box's own loop runs for longer than a few ticks' due times.
+    answerNextBox(seen, [&] {
+        const int before = ticks;
+        QTest::qWait(350);
+        ticksWhileOpen = ticks - before;
+    });
+    button(shadow, "Command3")->click();
+    QVERIFY(seen.shown);
+    QCOMPARE(ticksWhileOpen, 0);
+    QCOMPARE(left(practice, "Picture2"), practiceShip);
+    QCOMPARE(left(shadow, "Picture4"), clone);
+    const int after = ticks;
+    QTRY_VERIFY(ticks > after);
 }
 
 QTEST_MAIN(tst_EventOrder)

@@ -2,7 +2,6 @@
 
 #include "artwork.h"
 #include "stages.h"
-#include "titlewindow.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>

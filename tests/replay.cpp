@@ -1,8 +1,7 @@
 #include "replay.h"
 
+#include "clickdispatch.h"
 #include "drifttick.h"
-#include "launchermovement.h"
-#include "shotflight.h"
 #include "stagewindow.h"
 
 #include <charconv>
@@ -90,11 +89,8 @@ void Replay::apply(StageWindow &window, const PlayEvent &event)
     const int index = window.indexOf(event.button);
     if (index < 0)
         return;
-    const Binding &binding = window.element(index).click;
-    if (binding.command == Command::MoveLauncher)
-        LauncherMovement::run(window, binding.step);
-    else if (binding.command == Command::FireShot)
-        ShotFlight::run(window, binding.step);
+    // What a click leaves to the layer, a window or a box, is no part of the rules' play.
+    ClickDispatch::run(window, window.element(index).click);
 }
 
 void Replay::play(StageWindow &window) const

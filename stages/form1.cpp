@@ -1,6 +1,6 @@
 // Title window. Three stage buttons in a row, four wide ones stacked between two slanting
 // lines, a title label, two rules, a menu bar; everything on pure green.
-#include "titlewindow.h"
+#include "stages.h"
 
 #include <array>
 #include <string_view>
@@ -93,7 +93,7 @@ constexpr std::array<std::string_view, 10> tabOrder = {
 } // namespace
 // clang-format on
 
-const StageDefinition TitleWindow::definition = {
+const StageDefinition Stages::form1 = {
         .id = FormId::Form1,
         .name = "Form1",
         .caption = "ピコラド",

@@ -14,6 +14,14 @@ constexpr float CaptionPoints = 11.0f;
 // The caption bar's window icon, its three buttons and its paddings, in pixels.
 constexpr int CaptionBarChrome = 160;
 
+// The narrowest the box may be for a window manager's caption bar to show the caption whole,
+// beside the caption bar's icon and buttons.
+int captionWidth(const QString &caption)
+{
+    const QFont font = Typeface::font({.points = CaptionPoints, .bold = true});
+    return QFontMetrics(font).horizontalAdvance(caption) + CaptionBarChrome;
+}
+
 } // namespace
 
 MessageBox::MessageBox(const QString &caption, const QString &message, QWidget *owner)
@@ -25,16 +33,11 @@ MessageBox::MessageBox(const QString &caption, const QString &message, QWidget *
     setWindowModality(Qt::ApplicationModal);
 }
 
-int MessageBox::captionWidth(const QString &caption)
-{
-    const QFont font = Typeface::font({.points = CaptionPoints, .bold = true});
-    return QFontMetrics(font).horizontalAdvance(caption) + CaptionBarChrome;
-}
-
 void MessageBox::showEvent(QShowEvent *event)
 {
     // QMessageBox fits itself to its message as it is shown, and hardly counts the caption:
-    // the message's line is given the width that the caption bar needs.
+    // the message's line (the label QMessageBox names so) is given the width that the
+    // caption bar needs.
     if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         const int wanted
                 = captionWidth(windowTitle()) - (sizeHint().width() - label->sizeHint().width());

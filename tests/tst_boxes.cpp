@@ -2,7 +2,6 @@
 // that shows them, holding every window of the program while open. Under X11 the test runs a
 // real window manager and sends real input through the X server.
 #include "gamefixture.h"
-#include "messagebox.h"
 
 #include <QLabel>
 #include <QPointer>

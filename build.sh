@@ -15,7 +15,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxkbcommon-dev libcanberra-dev qt6-base-private-dev
     fonts-ipafont-gothic
-    xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme
+    xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fonts-dejavu-core
 )
 # What the other commands need besides.
 case "$command" in

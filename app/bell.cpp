@@ -5,7 +5,11 @@
 
 #include <canberra.h>
 
+#include <cstdio>
 #include <type_traits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +18,36 @@ constexpr const char *BellEvent = "bell";
 // The sound library's name and major version, as the system installs it.
 constexpr const char *SoundLibrary = "canberra";
 constexpr int SoundLibraryVersion = 0;
+
+// While it lives, the process's standard error goes nowhere. The sound library's output
+// backends report a missing sound card in lines of their own on standard error; a game without
+// a sound card rings the display's bell instead and has nothing to say about it.
+class QuietStandardError
+{
+public:
+    QuietStandardError() : saved(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere >= 0) {
+            ::dup2(nowhere, STDERR_FILENO);
+            ::close(nowhere);
+        }
+    }
+    ~QuietStandardError()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    QuietStandardError(const QuietStandardError &) = delete;
+    QuietStandardError &operator=(const QuietStandardError &) = delete;
+
+private:
+    int saved;
+};
 
 } // namespace
 
@@ -78,6 +112,8 @@ bool Bell::playTheme()
 {
     if (themeUnavailable)
         return false;
+    // The sound library opens its output afresh for every sound it plays.
+    QuietStandardError quiet;
     if (!context && !openTheme()) {
         themeUnavailable = true;
         return false;

@@ -7,6 +7,7 @@
 #include "field.h"
 #include "fieldaccessible.h"
 #include "idlescheduler.h"
+#include "messagebox.h"
 #include "navigator.h"
 #include "scene.h"
 #include "typeface.h"
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
@@ -335,10 +335,8 @@ void FormWindow::beep()
 void FormWindow::message(std::string_view message, std::string_view caption)
 {
     BusyGuard boxOpen(busy);
-    QMessageBox box(QMessageBox::NoIcon,
-                    text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
-                    text(message), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
+    MessageBox box(text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
+                   text(message), this);
     box.exec();
 }
 
@@ -390,6 +388,11 @@ void FormWindow::closeEvent(QCloseEvent *event)
 {
     if (busy > 0) {
         // The flight or box that runs in this window finishes first; the window closes after.
+        // Such a request comes from the program itself (ending the desktop session, for one).
+        // The close box of the caption bar never gets here while the box is open: the box
+        // holds the whole program, and Qt refuses the close box of every window behind it,
+        // its own window's too. That is meant: the window behaves like the other windows
+        // behind the box, and does not vanish on its own the moment the player presses OK.
         closeWhenIdle = true;
         event->ignore();
         return;

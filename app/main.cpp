@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,15 @@ namespace {
 constexpr const char *NoDisplay
         = "picorado: no display could be opened; start it on an X11 or Wayland desktop, or "
           "headless with: xvfb-run picorado\n";
+
+constexpr const char *NoJapaneseFace
+        = "picorado: no font with Japanese characters is installed, so its texts show as empty "
+          "boxes; install one, on Debian or Ubuntu with: sudo apt-get install "
+          "fonts-ipafont-gothic\n";
+
+// The scales at which the game's windows still fit a screen and its texts can still be read.
+constexpr double SmallestScale = 0.5;
+constexpr double LargestScale = 4.0;
 
 bool starting = true;
 QStringList startupNotes;
@@ -39,6 +49,24 @@ bool displayMissing()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Qt takes any number for its scale factor: at 0 the windows vanish, at 1000 they are larger
+// than any screen. Outside the scales the game can be played at, it runs at scale 1.
+void keepScalePlayable()
+{
+    const QByteArray value = qgetenv("QT_SCALE_FACTOR");
+    if (value.isEmpty())
+        return;
+    bool isNumber = false;
+    const double scale = value.toDouble(&isNumber);
+    if (isNumber && std::isfinite(scale) && scale >= SmallestScale && scale <= LargestScale)
+        return;
+    std::fprintf(stderr,
+                 "picorado: QT_SCALE_FACTOR=%s is not a scale from %g to %g; the game runs at "
+                 "scale 1\n",
+                 value.constData(), SmallestScale, LargestScale);
+    qputenv("QT_SCALE_FACTOR", "1");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,6 +75,7 @@ int main(int argc, char *argv[])
         std::fputs(NoDisplay, stderr);
         return EXIT_FAILURE;
     }
+    keepScalePlayable();
     qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     starting = false;
@@ -57,6 +86,8 @@ int main(int argc, char *argv[])
     // Wayland desktops find the game's menu entry, and with it its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picorado.picorado"));
     QApplication::setApplicationDisplayName(QString());
+    if (!Typeface::hasJapaneseFace())
+        std::fputs(NoJapaneseFace, stderr);
     QApplication::setFont(Typeface::font({}));
     // Message boxes carry the common icon too.
     QApplication::setWindowIcon(Artwork::windowIcon());

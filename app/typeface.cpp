@@ -1,5 +1,6 @@
 #include "typeface.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 #include <cmath>
@@ -45,4 +46,9 @@ QColor Typeface::colour(Colour colour)
 {
     const Rgb rgb = resolveColour(colour);
     return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+bool Typeface::hasJapaneseFace()
+{
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
 }

@@ -15,4 +15,6 @@ public:
     static QFont font(const FontSpec &spec);
     static int pixelSize(float points);
     static QColor colour(Colour colour);
+    // Whether any installed face has Japanese glyphs; without one every text shows as boxes.
+    static bool hasJapaneseFace();
 };

@@ -1,3 +1,4 @@
+#include "bell.h"
 #include "gamefixture.h"
 
 #include <QPointer>
@@ -41,6 +42,8 @@ class tst_WindowLife : public QObject
 private slots:
     void requestsWhileABoxIsOpenDoNoHarm_data();
     void requestsWhileABoxIsOpenDoNoHarm();
+    void aCloseRequestInsideAFlightClosesTheWindowOnceTheFlightHasEnded_data();
+    void aCloseRequestInsideAFlightClosesTheWindowOnceTheFlightHasEnded();
 };
 
 void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm_data()
@@ -185,6 +188,80 @@ void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm()
     // A closed window opens afresh.
     for (FormId id : {FormId::Form1, ownerId, otherId})
         QVERIFY(navigator->openWindow(id)->isVisible());
+}
+
+void tst_WindowLife::aCloseRequestInsideAFlightClosesTheWindowOnceTheFlightHasEnded_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::addColumn<bool>("inBox");
+    // The request comes at the hit's ring, halfway through the flight.
+    QTest::newRow("practice, at the ring") << FormId::Form2 << false;
+    // The request comes while the hit's box waits for its answer, inside the flight.
+    QTest::newRow("shadow clones, inside the box") << FormId::Form4 << true;
+    QTest::newRow("fast ship, inside the box") << FormId::Form6 << true;
+}
+
+void tst_WindowLife::aCloseRequestInsideAFlightClosesTheWindowOnceTheFlightHasEnded()
+{
+    QFETCH(FormId, id);
+    QFETCH(bool, inBox);
+
+    Navigator navigator;
+    QPointer<FormWindow> window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    settle();
+    StageWindow &stage = window->stage();
+    const Sprite shot = stage.sprite(stage.shot());
+    stage.setLeft(stage.liveTarget(), shot.left);
+    stage.setTop(stage.liveTarget(), shot.top - 600);
+
+    bool openAtRequest = false;
+    auto request = [&] {
+        window->close();
+        openAtRequest = window && window->isVisible() && window->timerActive();
+    };
+    BoxSeen seen;
+    QMetaObject::Connection atRing;
+    if (inBox) {
+        answerNextBox(seen, request);
+    } else {
+        atRing = connect(&Bell::instance(), &Bell::rung, this, [&] {
+            disconnect(atRing);
+            request();
+        });
+    }
+
+    bool returned = false;
+    bool openAfter = true;
+    Place after;
+    std::string hits;
+    QTimer::singleShot(0, this, [&] {
+        button(window, "Command3")->click();
+        returned = true;
+        if (window) {
+            openAfter = window->isVisible();
+            after = placeOf(window);
+            if (!inBox)
+                hits = caption(window, "Label3");
+        }
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    disconnect(atRing);
+
+    QVERIFY(returned);
+    QCOMPARE(seen.shown, inBox);
+    // The window went on through the rest of its flight ...
+    QVERIFY(openAtRequest);
+    QCOMPARE(after.shotLeft, after.launcherLeft + 100.0f);
+    QCOMPARE(after.shotTop, after.launcherTop);
+    if (!inBox)
+        QCOMPARE(hits, std::string("1"));
+    // ... and closed as soon as it had ended, before anything else ran.
+    QVERIFY(!openAfter);
+    settle();
+    QVERIFY(window.isNull());
 }
 
 QTEST_MAIN(tst_WindowLife)

@@ -1,9 +1,8 @@
 #include "bell.h"
+#include "canberraapi.h"
 
 #include <QApplication>
 #include <QByteArray>
-
-#include <canberra.h>
 
 #include <type_traits>
 

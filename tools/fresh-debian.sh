@@ -6,16 +6,19 @@
 #   tools/fresh-debian.sh DIR user      the same as a normal user through passwordless sudo
 #   tools/fresh-debian.sh DIR install   the source install without the tests, with only the
 #                                       packages the README lists
+# Further arguments to root and user are further build.sh commands, run after play, each one
+# argument: tools/fresh-debian.sh DIR root package "bench --short"
 # DIR keeps the fresh system as DIR/base.tar, made once and reused, and each run's chroot as
 # DIR/root, made afresh. The play check leaves DIR/title.png, the screen with the title window.
 # JOBS (default: all processors) caps the build's and the tests' parallel jobs.
 set -euo pipefail
-if [ $# -ne 2 ] || [[ ! $2 =~ ^(root|user|install)$ ]]; then
-    echo "usage: $0 DIR root|user|install" >&2
+if [ $# -lt 2 ] || [[ ! $2 =~ ^(root|user|install)$ ]] || { [ "$2" = install ] && [ $# -gt 2 ]; }; then
+    echo "usage: $0 DIR root|user [COMMAND...] | $0 DIR install" >&2
     exit 2
 fi
 dir=$(realpath -m "$1")
 mode=$2
+further=("${@:3}")
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 mirror=${MIRROR:-http://deb.debian.org/debian}
 jobs=${JOBS:-$(nproc)}
@@ -145,6 +148,9 @@ root)
     git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
     in_chroot root bash -c 'cd /root/picorado && ./build.sh test'
     play root /root/picorado
+    for command in "${further[@]}"; do
+        in_chroot root bash -c "cd /root/picorado && ./build.sh $command"
+    done
     ;;
 user)
     in_chroot root apt-get update -qq
@@ -156,6 +162,9 @@ user)
     in_chroot root chown -R player:player /home/player/picorado
     in_chroot player bash -c 'cd ~/picorado && ./build.sh test'
     play player /home/player/picorado
+    for command in "${further[@]}"; do
+        in_chroot player bash -c "cd ~/picorado && ./build.sh $command"
+    done
     ;;
 install)
     # The packages exactly as the README's Install section lists them.

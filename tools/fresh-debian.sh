@@ -80,19 +80,35 @@ mount_in -t tmpfs -o mode=1777 shm "$root/dev/shm"
 unshare --net sleep infinity &
 holder=$!
 pids+=("$holder")
-sleep 0.2
+# Ready once one of the loops below finds what it waits for within ten seconds.
+waited() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+own_net() {
+    [ "$(readlink "/proc/$holder/ns/net")" != "$(readlink /proc/self/ns/net)" ]
+}
+waited own_net
 slirp4netns --configure --mtu=65520 --disable-host-loopback "$holder" tap0 >"$dir/slirp.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-    nsenter --net="/proc/$holder/ns/net" ip -4 addr show tap0 2>/dev/null | grep -q inet && break
-    sleep 0.1
-done
 in_net() {
     nsenter --net="/proc/$holder/ns/net" "$@"
+}
+net_up() {
+    in_net ip -4 addr show tap0 2>/dev/null | grep -q inet
+}
+waited net_up || {
+    echo "fresh-debian: slirp4netns gave the chroot no network" >&2
+    cat "$dir/slirp.log" >&2
+    exit 1
 }
 # Sets "run" to the command that runs what follows it in the chroot as root, or as the
 # player given "player": a plain command, so that a job started in the background with it
 # is the program itself, and ending it ends the program.
+# build.sh's ctest -j takes nproc, which OMP_NUM_THREADS caps.
 environment=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
     CMAKE_BUILD_PARALLEL_LEVEL="$jobs" OMP_NUM_THREADS="$jobs")
 as() {
@@ -117,24 +133,29 @@ play() {
     "${run[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
         >"$dir/xvfb.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
-        [ -s "$dir/display" ] && break
-        sleep 0.1
-    done
+    waited test -s "$dir/display" || {
+        echo "fresh-debian: Xvfb did not start" >&2
+        cat "$dir/xvfb.log" >&2
+        return 1
+    }
     display=:$(head -n1 "$dir/display")
     as "$user"
     "${run[@]}" bash -c "cd $source && DISPLAY=$display exec ./build.sh play" >"$dir/play.log" 2>&1 &
     local play=$!
     pids+=("$play")
     window=$(in_net env DISPLAY="$display" timeout 600 \
-        xdotool search --sync --onlyvisible --classname picorado | head -n1)
+        xdotool search --sync --onlyvisible --classname picorado | head -n1) || {
+        echo "fresh-debian: no title window showed" >&2
+        cat "$dir/play.log" >&2
+        return 1
+    }
     # Time for the first paint.
     sleep 2
     in_net import -display "$display" -window root "$dir/title.png"
     game=$(in_net env DISPLAY="$display" xdotool getwindowpid "$window")
     kill "$game"
     wait "$play" || status=$?
-    # Ended by the signal, as asked.
+    # The game ends by the signal it was sent.
     [ "$status" -eq 143 ] || {
         echo "fresh-debian: ./build.sh play ended with $status" >&2
         cat "$dir/play.log" >&2

@@ -10,11 +10,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 command=${1:-play}
 
-# What building, playing and testing need.
+# What building, playing and testing need: the game's build tools and Qt, its run-time
+# font, sound library and theme, and Qt's Wayland platform (without it a Wayland desktop runs
+# the game through XWayland); then what only the tests use.
 packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev libxkbcommon-dev libcanberra-dev qt6-base-private-dev
-    fonts-ipafont-gothic
+    cmake ninja-build g++ qt6-base-dev
+    fonts-ipafont-gothic libcanberra0 sound-theme-freedesktop
+    qt6-wayland
+    libxkbcommon-dev qt6-base-private-dev
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fonts-dejavu-core
 )
 # What the other commands need besides.
@@ -40,23 +43,31 @@ for package in "${packages[@]}"; do
     fi
 done
 if ((${#missing[@]})); then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
     echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        # Root needs no sudo, which a minimal system may not have.
+        sudo=()
+    elif command -v sudo >/dev/null; then
+        sudo=(sudo)
+    else
+        echo "build.sh: installing these needs root: run it as root, or install sudo" >&2
+        exit 1
+    fi
     "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 case "$command" in
 play)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build
+    # Tests on as for `test`, so that the two share one configuration; only the game is built.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    cmake --build build --target picorado
     exec build/app/picorado
     ;;
 test)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # On even where a source install configured build/ without the tests.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
@@ -64,7 +75,7 @@ package)
     packaging/package.sh
     ;;
 bench)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build build
     bench/run.sh build "${@:2}"
     ;;
@@ -72,7 +83,7 @@ sanitize)
     # Any memory fault, leak or undefined behaviour (float to int overflow included) fails the
     # test it happens in. Leaks are suppressed only inside named system libraries.
     flags="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=all"
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
     cmake --build build-asan
     ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \

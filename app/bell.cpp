@@ -1,9 +1,8 @@
 #include "bell.h"
+#include "canberraapi.h"
 
 #include <QApplication>
 #include <QByteArray>
-
-#include <canberra.h>
 
 #include <cstdio>
 #include <type_traits>
@@ -51,7 +50,7 @@ private:
 
 } // namespace
 
-// The library's calls the game makes, typed by the library's own declarations.
+// The library's calls the game makes, typed by their declarations in canberraapi.h.
 struct Bell::Calls
 {
     decltype(&ca_context_create) create;

@@ -5,8 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-pkg
+# Installing the package needs root; root itself needs no sudo, which a minimal system may
+# not have.
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "package: installing the package needs root: run it as root, or install sudo" >&2
+        exit 1
+    fi
     sudo=(sudo)
 fi
 # How long the installed game may take to show its title window, in seconds.

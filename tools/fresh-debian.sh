@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Tries the README's commands on a fresh Debian 12 (bookworm) in a chroot, on the committed
+# tree (git archive of HEAD), the way a player meets them. Run as root on a Debian host with
+# debootstrap, slirp4netns, xdotool and imagemagick.
+#   tools/fresh-debian.sh DIR root      ./build.sh test, then ./build.sh play, as root without sudo
+#   tools/fresh-debian.sh DIR user      the same as a normal user through passwordless sudo
+#   tools/fresh-debian.sh DIR install   the source install without the tests, with only the
+#                                       packages the README lists
+# Further arguments to root and user are further build.sh commands, run after play, each one
+# argument: tools/fresh-debian.sh DIR root package "bench --short"
+# DIR keeps the fresh system as DIR/base.tar, made once and reused, and each run's chroot as
+# DIR/root, made afresh. The play check leaves DIR/title.png, the screen with the title window.
+# JOBS (default: all processors) caps the build's and the tests' parallel jobs.
+set -euo pipefail
+if [ $# -lt 2 ] || [[ ! $2 =~ ^(root|user|install)$ ]] || { [ "$2" = install ] && [ $# -gt 2 ]; }; then
+    echo "usage: $0 DIR root|user [COMMAND...] | $0 DIR install" >&2
+    exit 2
+fi
+dir=$(realpath -m "$1")
+mode=$2
+further=("${@:3}")
+repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+mirror=${MIRROR:-http://deb.debian.org/debian}
+jobs=${JOBS:-$(nproc)}
+root=$dir/root
+mkdir -p "$dir"
+
+if [ ! -f "$dir/base.tar" ]; then
+    rm -rf "$dir/base"
+    debootstrap bookworm "$dir/base" "$mirror"
+    tar -C "$dir/base" -cpf "$dir/base.tar.part" .
+    mv "$dir/base.tar.part" "$dir/base.tar"
+    rm -rf "$dir/base"
+fi
+
+# A chroot left mounted by an interrupted run must not be removed: it would reach into /dev.
+if findmnt -rn -o TARGET | grep -q "^$root/"; then
+    echo "fresh-debian: something is still mounted under $root" >&2
+    exit 1
+fi
+rm -rf "$root"
+mkdir "$root"
+tar -C "$root" -xpf "$dir/base.tar"
+cat >"$root/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+# No services start inside the chroot.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+# slirp4netns's resolver.
+echo "nameserver 10.0.2.3" >"$root/etc/resolv.conf"
+
+mounts=()
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount "${mounts[i]}" || umount -l "${mounts[i]}"
+    done
+}
+trap cleanup EXIT
+mount_in() {
+    mount "$@"
+    mounts+=("${!#}")
+}
+mount_in -t proc proc "$root/proc"
+mount_in -t sysfs sys "$root/sys"
+mount_in --bind /dev "$root/dev"
+mount_in --bind /dev/pts "$root/dev/pts"
+mount_in -t tmpfs -o mode=1777 shm "$root/dev/shm"
+
+# A network namespace of its own, reaching out through slirp4netns: the X servers of the
+# tests bind abstract sockets, which would otherwise meet the host's servers of the same
+# display number.
+unshare --net sleep infinity &
+holder=$!
+pids+=("$holder")
+# Ready once one of the loops below finds what it waits for within ten seconds.
+waited() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+own_net() {
+    [ "$(readlink "/proc/$holder/ns/net")" != "$(readlink /proc/self/ns/net)" ]
+}
+waited own_net
+slirp4netns --configure --mtu=65520 --disable-host-loopback "$holder" tap0 >"$dir/slirp.log" 2>&1 &
+pids+=($!)
+in_net() {
+    nsenter --net="/proc/$holder/ns/net" "$@"
+}
+net_up() {
+    in_net ip -4 addr show tap0 2>/dev/null | grep -q inet
+}
+waited net_up || {
+    echo "fresh-debian: slirp4netns gave the chroot no network" >&2
+    cat "$dir/slirp.log" >&2
+    exit 1
+}
+# Sets "run" to the command that runs what follows it in the chroot as root, or as the
+# player given "player": a plain command, so that a job started in the background with it
+# is the program itself, and ending it ends the program.
+# build.sh's ctest -j takes nproc, which OMP_NUM_THREADS caps.
+environment=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
+    CMAKE_BUILD_PARALLEL_LEVEL="$jobs" OMP_NUM_THREADS="$jobs")
+as() {
+    run=(nsenter --net="/proc/$holder/ns/net" chroot "$root")
+    if [ "$1" = player ]; then
+        run+=(runuser -u player -- env -i HOME=/home/player USER=player "${environment[@]}")
+    else
+        run+=(env -i HOME=/root "${environment[@]}")
+    fi
+}
+in_chroot() {
+    as "$1"
+    "${run[@]}" "${@:2}"
+}
+
+# Starts ./build.sh play on a private X server in the chroot, waits for the title window,
+# takes the screen into DIR/title.png and ends the game.
+play() {
+    local user=$1 source=$2 display window game status=0
+    rm -f "$dir/display" "$dir/title.png"
+    as root
+    "${run[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
+        >"$dir/xvfb.log" 2>&1 &
+    pids+=($!)
+    waited test -s "$dir/display" || {
+        echo "fresh-debian: Xvfb did not start" >&2
+        cat "$dir/xvfb.log" >&2
+        return 1
+    }
+    display=:$(head -n1 "$dir/display")
+    as "$user"
+    "${run[@]}" bash -c "cd $source && DISPLAY=$display exec ./build.sh play" >"$dir/play.log" 2>&1 &
+    local play=$!
+    pids+=("$play")
+    window=$(in_net env DISPLAY="$display" timeout 600 \
+        xdotool search --sync --onlyvisible --classname picorado | head -n1) || {
+        echo "fresh-debian: no title window showed" >&2
+        cat "$dir/play.log" >&2
+        return 1
+    }
+    # Time for the first paint.
+    sleep 2
+    in_net import -display "$display" -window root "$dir/title.png"
+    game=$(in_net env DISPLAY="$display" xdotool getwindowpid "$window")
+    kill "$game"
+    wait "$play" || status=$?
+    # The game ends by the signal it was sent.
+    [ "$status" -eq 143 ] || {
+        echo "fresh-debian: ./build.sh play ended with $status" >&2
+        cat "$dir/play.log" >&2
+        return 1
+    }
+    echo "fresh-debian: the title window showed on $display: $dir/title.png"
+}
+
+case "$mode" in
+root)
+    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
+    in_chroot root bash -c 'cd /root/picorado && ./build.sh test'
+    play root /root/picorado
+    for command in "${further[@]}"; do
+        in_chroot root bash -c "cd /root/picorado && ./build.sh $command"
+    done
+    ;;
+user)
+    in_chroot root apt-get update -qq
+    in_chroot root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sudo
+    in_chroot root useradd -m -s /bin/bash player
+    echo "player ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/player"
+    chmod 440 "$root/etc/sudoers.d/player"
+    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/home/player"
+    in_chroot root chown -R player:player /home/player/picorado
+    in_chroot player bash -c 'cd ~/picorado && ./build.sh test'
+    play player /home/player/picorado
+    for command in "${further[@]}"; do
+        in_chroot player bash -c "cd ~/picorado && ./build.sh $command"
+    done
+    ;;
+install)
+    # The packages exactly as the README's Install section lists them.
+    read -ra packages < <(sed -n 's/^ *apt-get install \(.*qt6-base-dev.*\)$/\1/p' "$repo/README.md")
+    echo "fresh-debian: installing ${packages[*]}"
+    in_chroot root apt-get update -qq
+    in_chroot root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${packages[@]}"
+    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
+    in_chroot root bash -c 'cd /root/picorado &&
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr/local \
+            -DBUILD_TESTING=OFF &&
+        cmake --build build && cmake --install build'
+    # The installed game starts: where no display opens it says so and exits with 1, on the
+    # offscreen platform it runs until it is ended.
+    status=0
+    in_chroot root env -u DISPLAY /usr/local/bin/picorado || status=$?
+    [ "$status" -eq 1 ] || { echo "fresh-debian: without a display: status $status" >&2; exit 1; }
+    status=0
+    in_chroot root env QT_QPA_PLATFORM=offscreen timeout 5 /usr/local/bin/picorado || status=$?
+    [ "$status" -eq 124 ] || { echo "fresh-debian: offscreen: status $status" >&2; exit 1; }
+    echo "fresh-debian: installed, and the installed game ran"
+    ;;
+esac

@@ -1,10 +1,17 @@
 #include "navigator.h"
 
 #include "formwindow.h"
+#include "lostwindowwatch.h"
 #include "stages.h"
 #include "titlewindow.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+Navigator::Navigator()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        watch = std::make_unique<LostWindowWatch>([this](quintptr id) { windowLost(id); });
+}
 
 Navigator::~Navigator()
 {
@@ -28,8 +35,7 @@ FormWindow *Navigator::openWindow(FormId id)
 {
     QPointer<FormWindow> &slot = windows[static_cast<std::size_t>(id)];
     if (slot && slot->isVisible()) {
-        slot->raise();
-        slot->activateWindow();
+        slot->bringToFront();
         return slot;
     }
     const StageDefinition *def = definition(id);
@@ -42,6 +48,14 @@ FormWindow *Navigator::openWindow(FormId id)
     slot = new FormWindow(*def, *this);
     slot->open();
     return slot;
+}
+
+void Navigator::windowLost(quintptr id)
+{
+    for (auto &window : windows) {
+        if (window && window->isVisible() && window->internalWinId() == id)
+            window->close();
+    }
 }
 
 void Navigator::endProgram()

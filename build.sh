@@ -16,6 +16,8 @@ packages=(
     qt6-base-dev libxkbcommon-dev libcanberra-dev qt6-base-private-dev
     fonts-ipafont-gothic
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme
+    libwayland-dev wayland-protocols
+    weston qt6-wayland openbox x11-utils wmctrl xdotool
 )
 # What the other commands need besides.
 case "$command" in

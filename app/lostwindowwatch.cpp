@@ -35,7 +35,7 @@ bool LostWindowWatch::nativeEventFilter(const QByteArray &eventType, void *messa
     if (destroyed->event != destroyed->window)
         return false;
     // Not inside Qt's handling of its X events: the window is closed once that has returned.
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [lost = lost, id = quintptr(destroyed->window)] { lost(id); });
+    // The game's own windows end with the same event; by then they are closed already.
+    QTimer::singleShot(0, this, [this, id = quintptr(destroyed->window)] { lost(id); });
     return false;
 }

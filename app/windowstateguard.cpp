@@ -12,19 +12,20 @@
 // The game's windows have one size, so maximised and full screen have nothing to show.
 //
 // Every desktop treats the requests differently. Openbox maps a maximise to nothing (its
-// allowed actions leave it out for a window of one size) but does go full screen, at the
-// top-left of the screen. GNOME's compositor lets the state be set and keeps the size. Weston
-// answers with a configure for the whole screen, and when Qt 6.4 draws its window at the
-// fixed size instead, weston ends the connection with a protocol error: the whole game dies.
-// Qt 6.4's own title bar on Wayland (weston, GNOME) draws a maximise button whatever the
-// window's flags say, so the request cannot be kept from being made.
+// allowed actions leave it out for a window of one size) but does make the window full
+// screen, on a program's request or its own. GNOME's compositor sets the maximised state and
+// keeps the size. Weston answers with a configure for the whole screen, and when Qt 6.4 draws
+// the window at its fixed size instead, weston ends the connection with a protocol error: the
+// whole game dies. Qt 6.4's own title bar on Wayland (weston, GNOME) draws a maximise button
+// whatever the window's flags say, so the request cannot be kept from being made.
 //
 // So the guard takes every such request back at once. On Wayland it sends the matching
 // "unset" on the same toplevel before Qt's next flush: the compositor reads both requests
-// together and never configures the window for the other state (weston, like GNOME's
-// compositor, sends its configure only once it has read everything the client sent). On X11
-// Qt's own request to leave the state does the same. Either way the window stays at its size
-// and place, with its field just as it was.
+// together and never configures the window for the other state (weston and GNOME's
+// compositor both send their configure only once they have read what the client sent). On
+// X11 Qt's own request to leave the state follows in the next pass of the event loop, and the
+// window manager puts the window back where it was. Either way the window keeps its size and
+// place, and its field stays just as it was.
 namespace {
 
 constexpr Qt::WindowStates WholeScreen = Qt::WindowMaximized | Qt::WindowFullScreen;

@@ -158,6 +158,7 @@ private slots:
     void cleanup();
     void everyWindowActionLeavesTheGameWholeAndInItsPlace_data();
     void everyWindowActionLeavesTheGameWholeAndInItsPlace();
+    void aWindowBroughtBackFromMinimisedStillKeepsItsState();
     void aWindowTheDisplayDestroyedIsClosedAndOpensAfresh();
     // Last: it runs the program's main loop to its end.
     void theProgramEndsWhenTheTitleWindowClosesAfterADestroyedWindow();
@@ -281,6 +282,34 @@ void tst_WindowStates::everyWindowActionLeavesTheGameWholeAndInItsPlace()
     // The states the window went through never stayed.
     if (!reported.isEmpty())
         QCOMPARE(reported.last().first().value<Qt::WindowState>(), Qt::WindowNoState);
+}
+
+// On Wayland a window brought back is a new toplevel; what keeps the state must follow it.
+void tst_WindowStates::aWindowBroughtBackFromMinimisedStillKeepsItsState()
+{
+    openStages();
+    const QList<FormWindow *> windows = {title, practice, fleet};
+    const Shape shape = shapeOf(practice);
+    for (int round = 0; round < 2; ++round) {
+        ask(practice, Request::TitleBarMinimise);
+        letTheServerAnswer(windows);
+        if (onX11())
+            QTRY_VERIFY(practice->isMinimized());
+        QTest::mouseClick(button(title, "Command1"), Qt::LeftButton);
+        letTheServerAnswer(windows);
+        QTRY_VERIFY(practice->windowHandle()->isExposed());
+    }
+    ReportedStates configured(practice->windowHandle());
+
+    ask(practice, Request::TitleBarMaximise);
+    letTheServerAnswer(windows);
+
+    if (!onX11())
+        QCOMPARE(configured.seen & (Qt::WindowMaximized | Qt::WindowFullScreen), Qt::WindowNoState);
+    QTRY_COMPARE(practice->windowHandle()->windowStates(), Qt::WindowNoState);
+    QTRY_COMPARE(shapeOf(practice), shape);
+    QCOMPARE(navigator->window(FormId::Form2), practice);
+    QCOMPARE(caption(practice, "Label5"), std::string("20"));
 }
 
 void tst_WindowStates::aWindowTheDisplayDestroyedIsClosedAndOpensAfresh()

@@ -159,7 +159,8 @@ private slots:
     void everyWindowActionLeavesTheGameWholeAndInItsPlace_data();
     void everyWindowActionLeavesTheGameWholeAndInItsPlace();
     void aWindowBroughtBackFromMinimisedStillKeepsItsState();
-    void aWindowTheDisplayDestroyedIsClosedAndOpensAfresh();
+    void aWindowClosedFromOutsideOpensAfresh_data();
+    void aWindowClosedFromOutsideOpensAfresh();
     // Last: it runs the program's main loop to its end.
     void theProgramEndsWhenTheTitleWindowClosesAfterADestroyedWindow();
 
@@ -312,16 +313,27 @@ void tst_WindowStates::aWindowBroughtBackFromMinimisedStillKeepsItsState()
     QCOMPARE(caption(practice, "Label5"), std::string("20"));
 }
 
-void tst_WindowStates::aWindowTheDisplayDestroyedIsClosedAndOpensAfresh()
+void tst_WindowStates::aWindowClosedFromOutsideOpensAfresh_data()
 {
-    if (!onX11())
-        QSKIP("only an X server lets another program destroy the game's window");
-    openStages();
-    QPointer<FormWindow> destroyed = practice;
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    // The window manager asks the game to close the window; xdotool destroys it outright.
+    QTest::newRow("window manager's close") << "wmctrl" << QStringList {"-i", "-c"};
+    QTest::newRow("destroyed by another program") << "xdotool" << QStringList {"windowclose"};
+}
 
-    QVERIFY(run("xdotool", {"windowclose", windowId(practice)}));
+void tst_WindowStates::aWindowClosedFromOutsideOpensAfresh()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    if (!onX11())
+        QSKIP("only on X11 can another program close or destroy the game's window");
+    openStages();
+    QPointer<FormWindow> closed = practice;
+
+    QVERIFY(run(program, arguments << windowId(practice)));
     QTRY_VERIFY(!navigator->window(FormId::Form2));
-    QTRY_VERIFY(!destroyed);
+    QTRY_VERIFY(!closed);
 
     QTest::mouseClick(button(title, "Command1"), Qt::LeftButton);
     FormWindow *again = navigator->window(FormId::Form2);
@@ -330,6 +342,7 @@ void tst_WindowStates::aWindowTheDisplayDestroyedIsClosedAndOpensAfresh()
     QCOMPARE(caption(again, "Label5"), std::string("0"));
     QVERIFY(again->timerActive());
     QCOMPARE(navigator->window(FormId::Form7), fleet);
+    QVERIFY(fleet->isVisible());
 }
 
 void tst_WindowStates::theProgramEndsWhenTheTitleWindowClosesAfterADestroyedWindow()

@@ -17,7 +17,7 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme
     libwayland-dev wayland-protocols
-    weston qt6-wayland openbox x11-utils wmctrl xdotool
+    weston qt6-wayland openbox x11-utils wmctrl xdotool mutter dbus-daemon
 )
 # What the other commands need besides.
 case "$command" in

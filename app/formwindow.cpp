@@ -11,6 +11,7 @@
 #include "navigator.h"
 #include "scene.h"
 #include "typeface.h"
+#include "windowstateguard.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -230,10 +231,16 @@ void FormWindow::open()
     state.load();
     place();
     show();
+    guard = new WindowStateGuard(this);
     raise();
     activateWindow();
     if (QWidget *first = firstFocusable())
         first->setFocus(Qt::OtherFocusReason);
+}
+
+void FormWindow::bringToFront()
+{
+    guard->bringToFront();
 }
 
 void FormWindow::shutDown()

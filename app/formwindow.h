@@ -16,6 +16,7 @@ class Field;
 class Navigator;
 class QPushButton;
 class Scene;
+class WindowStateGuard;
 
 // One open window of the game, built from its definition: the layer between Qt and the rules.
 // A click or a tick calls one operation of the rules with the definition's values; the rules
@@ -31,6 +32,8 @@ public:
     // The load step, then shown at its place, in front, with the focus on the first element of
     // its tab order that can take it.
     void open();
+    // Opened again while open: un-minimised, in front and active, with nothing rebuilt.
+    void bringToFront();
     // Stops everything at once, for the end of the program.
     void shutDown();
 
@@ -77,6 +80,7 @@ private:
     Navigator &navigator;
     std::unique_ptr<Scene> pixels;
     Field *area = nullptr;
+    WindowStateGuard *guard = nullptr;
     QTimer timer;
     std::vector<QWidget *> widgets; // by element: its button or focus stand-in, else nullptr
     QPushButton *defaultButton = nullptr;

@@ -1,9 +1,16 @@
 #include "navigator.h"
 
 #include "formwindow.h"
+#include "lostwindowwatch.h"
 #include "stages.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+Navigator::Navigator()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        watch = std::make_unique<LostWindowWatch>([this](quintptr id) { windowLost(id); });
+}
 
 Navigator::~Navigator()
 {
@@ -25,8 +32,7 @@ FormWindow *Navigator::openWindow(FormId id)
 {
     QPointer<FormWindow> &slot = windows[static_cast<std::size_t>(id)];
     if (slot && slot->isVisible()) {
-        slot->raise();
-        slot->activateWindow();
+        slot->bringToFront();
         return slot;
     }
     const StageDefinition *def = definition(id);
@@ -39,6 +45,14 @@ FormWindow *Navigator::openWindow(FormId id)
     slot = new FormWindow(*def, *this);
     slot->open();
     return slot;
+}
+
+void Navigator::windowLost(quintptr id)
+{
+    for (auto &window : windows) {
+        if (window && window->isVisible() && window->internalWinId() == id)
+            window->close();
+    }
 }
 
 void Navigator::endProgram()

@@ -5,8 +5,10 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 class FormWindow;
+class LostWindowWatch;
 struct StageDefinition;
 
 // The windows of the game, each at most once. Opening a closed window builds it afresh from
@@ -14,7 +16,7 @@ struct StageDefinition;
 class Navigator
 {
 public:
-    Navigator() = default;
+    Navigator();
     ~Navigator();
     Navigator(const Navigator &) = delete;
     Navigator &operator=(const Navigator &) = delete;
@@ -27,6 +29,10 @@ public:
     static const StageDefinition *definition(FormId id);
 
 private:
+    // The X server destroyed the window: it is closed, and its next opening builds it afresh.
+    void windowLost(quintptr id);
+
     static constexpr std::size_t WindowCount = 8;
     std::array<QPointer<FormWindow>, WindowCount> windows;
+    std::unique_ptr<LostWindowWatch> watch;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Keeps a game window, whose size never changes, in its normal state whatever the desktop
+// asks of it, and brings it back from minimised when the game opens it again.
+class WindowStateGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the window's states from now on; the window must have been shown.
+    explicit WindowStateGuard(QWidget *window);
+
+    // Un-minimised, in front of the others and active.
+    void bringToFront();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stateChanged(Qt::WindowState state);
+    void cancelOnCompositor(Qt::WindowState state);
+
+    QWidget *window;
+    bool wayland = false;
+    // Wayland reports no minimised state: a minimise request is the only sign of it.
+    bool minimisedUnseen = false;
+};

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs one command on a private desktop that this script starts and stops around it:
+#   tests/desktop.sh weston COMMAND [ARGS...]    headless weston (pixman renderer), Qt on Wayland
+#   tests/desktop.sh openbox COMMAND [ARGS...]   Xvfb with the openbox window manager, Qt on X11
+#   tests/desktop.sh mutter COMMAND [ARGS...]    GNOME's compositor, headless, Qt on Wayland
+# The command sees only its own server: a private XDG_RUNTIME_DIR, and DISPLAY or
+# WAYLAND_DISPLAY with QT_QPA_PLATFORM to match. Its exit status is the script's.
+set -euo pipefail
+if (($# < 2)); then
+    echo "usage: $0 weston|openbox|mutter COMMAND [ARGS...]" >&2
+    exit 2
+fi
+desktop=$1
+shift
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+servers=()
+cleanup() {
+    # Each server runs in a process group of its own, so its helpers end with it.
+    for pid in "${servers[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "desktop.sh: $1" >&2
+    cat "$runtime"/*.log >&2 2>/dev/null || true
+    exit 1
+}
+
+# Waits up to 10 s for a command to succeed.
+await() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_xvfb() {
+    exec 3>"$runtime/display"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+    servers+=($!)
+    exec 3>&-
+    await test -s "$runtime/display" || fail "Xvfb did not start"
+    display=:$(head -n1 "$runtime/display")
+}
+
+# The window manager is ready once it has put its check window on the root window.
+wm_running() {
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+}
+
+socket=wayland-test
+case "$desktop" in
+weston)
+    XDG_RUNTIME_DIR=$runtime setsid weston --backend=headless-backend.so --use-pixman \
+        --width=1280 --height=1024 --idle-time=0 --socket=$socket >"$runtime/weston.log" 2>&1 &
+    servers+=($!)
+    await test -S "$runtime/$socket" || fail "weston did not start"
+    environment=(-u DISPLAY WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)
+    ;;
+mutter)
+    XDG_RUNTIME_DIR=$runtime setsid dbus-run-session -- mutter --headless --wayland --no-x11 \
+        --virtual-monitor 1280x1024 --wayland-display=$socket >"$runtime/mutter.log" 2>&1 &
+    servers+=($!)
+    await test -S "$runtime/$socket" || fail "mutter did not start"
+    environment=(-u DISPLAY WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)
+    ;;
+openbox)
+    start_xvfb
+    DISPLAY=$display setsid openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
+    servers+=($!)
+    await wm_running || fail "openbox did not start"
+    environment=(-u WAYLAND_DISPLAY DISPLAY=$display QT_QPA_PLATFORM=xcb)
+    ;;
+*)
+    echo "desktop.sh: no such desktop: $desktop" >&2
+    exit 2
+    ;;
+esac
+
+status=0
+env "${environment[@]}" XDG_RUNTIME_DIR="$runtime" "$@" || status=$?
+exit $status

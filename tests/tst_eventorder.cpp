@@ -242,7 +242,9 @@ void tst_EventOrder::aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded()
         // Held ticks leave the loop alone: no idle work stays waiting for them.
         if (open.elapsed() > 250 && !IdleScheduler::instance().pending())
             ++quietLooks;
-        if (open.elapsed() < 450 || !practice->tickDue() || !fast->tickDue())
+        // A clock that ticks inside the box is never seen due for long: give up after a while.
+        const bool bothDue = practice->tickDue() && fast->tickDue();
+        if (open.elapsed() < 450 || (!bothDue && open.elapsed() < 1500))
             return;
         poll.stop();
         ticksInBox = int(launcherAtTick.size() - practiceTicks) + fastTicks - fastTicksBefore;

@@ -106,6 +106,7 @@ private slots:
     void aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded();
     void theTrailIsClearedOnScreenBeforeTheShipsMoveOn();
     void aShotQueuedDuringAFlightFliesBeforeTheFirstTrailIsCleared();
+    void clicksArrivingWhileOneIsHandledComeBeforeTheDueTick();
 
 private:
     Navigator *navigator = nullptr;
@@ -344,6 +345,55 @@ void tst_EventOrder::aShotQueuedDuringAFlightFliesBeforeTheFirstTrailIsCleared()
     const QImage after = screenPixels(practice);
     QVERIFY(columnIs(after, trail(first), qRgb(255, 255, 255)));
     QVERIFY(columnIs(after, trail(second), qRgb(255, 255, 255)));
+}
+
+void tst_EventOrder::clicksArrivingWhileOneIsHandledComeBeforeTheDueTick()
+{
+    // Far left of the field the plane's moves paint nothing: only the clicks themselves can
+    // hold the tick back.
+    StageWindow &stage = practice->stage();
+    stage.setLeft(stage.launcher(), -20000);
+    stage.setLeft(stage.shot(), -19900);
+    settle();
+    QPushButton *right = button(practice, "Command2");
+    const bool realInput = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QPoint target = right->mapToGlobal(right->rect().center());
+    const auto send = [&](int count, std::atomic<bool> &sent) {
+        if (realInput)
+            return std::thread(fakeClicks, target, count, std::ref(sent));
+        postClicks(right, count);
+        sent = true;
+        return std::thread();
+    };
+    QStringList handled;
+    connect(practice, &FormWindow::ticked, this, [&] { handled << QStringLiteral("tick"); });
+    std::atomic<bool> moreSent = false;
+    std::thread more;
+    connect(right, &QPushButton::clicked, this, [&] {
+        handled << QStringLiteral("click");
+        if (more.joinable() || moreSent)
+            return;
+        // While the first click is handled, four more reach the program's queue.
+        more = send(4, moreSent);
+        while (!moreSent)
+            blockFor(5);
+        blockFor(50);
+    });
+
+    // The first click waits in the queue while the clock falls due.
+    std::atomic<bool> firstSent = false;
+    std::thread first = send(1, firstSent);
+    while (!firstSent)
+        blockFor(5);
+    blockFor(150);
+    if (first.joinable())
+        first.join();
+    QTRY_VERIFY(handled.count(QStringLiteral("click")) == 5
+                && handled.contains(QStringLiteral("tick")));
+    if (more.joinable())
+        more.join();
+    QCOMPARE(handled.mid(0, 5), QStringList(5, QStringLiteral("click")));
+    QCOMPARE(left(practice, "Picture1"), -20000.0f + 5 * 100.0f);
 }
 
 QTEST_MAIN(tst_EventOrder)

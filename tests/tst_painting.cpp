@@ -34,6 +34,8 @@ private slots:
     void cleanup();
     void flightLeavesATrailUntilTheLoopRuns();
     void theTrailStaysPixelForPixelUntilTheIdleRepaint();
+    void aMoveShowsThePlaneAtItsNewPlaceAtOnce_data();
+    void aMoveShowsThePlaneAtItsNewPlaceAtOnce();
     void trailIsHiddenWhereADecoyInFrontCoversIt();
     void refreshShowsWhatABoxInFrontNoLongerCovers();
     void restingShotIsSeenOnThePlane();
@@ -131,6 +133,49 @@ void tst_Painting::theTrailStaysPixelForPixelUntilTheIdleRepaint()
                                          .arg(x)
                                          .arg(y)
                                          .arg(after.pixel(x, y), 8, 16)
+                                         .arg(composed.pixel(x, y), 8, 16)));
+        }
+    }
+}
+
+void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("practice, one step right") << FormId::Form2 << "Command2" << 1;
+    QTest::newRow("practice, three steps left") << FormId::Form2 << "Command1" << 3;
+    QTest::newRow("power stage, two of the longest steps right")
+            << FormId::Form3 << "Command10" << 2;
+}
+
+void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce()
+{
+    QFETCH(FormId, id);
+    QFETCH(QString, move);
+    QFETCH(int, clicks);
+    FormWindow *window = navigator->openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->intervalChanged(0);
+    settle();
+    QPushButton *b = button(window, move.toLatin1().constData());
+    QVERIFY(b);
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+    const QImage shown = screenPixels(window);
+    const QImage composed
+            = Scene(window->stage(), 1).canvas().convertToFormat(QImage::Format_RGB32);
+    QRegion buttons;
+    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        buttons += child->geometry();
+    for (int y = 0; y < composed.height(); ++y) {
+        for (int x = 0; x < composed.width(); ++x) {
+            if (shown.pixel(x, y) != composed.pixel(x, y) && !buttons.contains(QPoint(x, y)))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 8, 16)
                                          .arg(composed.pixel(x, y), 8, 16)));
         }
     }

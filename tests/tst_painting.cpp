@@ -36,6 +36,7 @@ private slots:
     void theTrailStaysPixelForPixelUntilTheIdleRepaint();
     void aMoveShowsThePlaneAtItsNewPlaceAtOnce_data();
     void aMoveShowsThePlaneAtItsNewPlaceAtOnce();
+    void aHitsNewCountsShowOnScreen();
     void trailIsHiddenWhereADecoyInFrontCoversIt();
     void refreshShowsWhatABoxInFrontNoLongerCovers();
     void restingShotIsSeenOnThePlane();
@@ -178,6 +179,28 @@ void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce()
                                          .arg(shown.pixel(x, y), 8, 16)
                                          .arg(composed.pixel(x, y), 8, 16)));
         }
+    }
+}
+
+void tst_Painting::aHitsNewCountsShowOnScreen()
+{
+    practice->intervalChanged(0);
+    StageWindow &stage = practice->stage();
+    // The live ship over the first flight's test point, 4420.
+    stage.setLeft(stage.liveTarget(), 3000);
+    settle();
+    const QImage before = screenPixels(practice);
+    QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
+    QCOMPARE(caption(practice, "Label3"), std::string("1"));
+    QCOMPARE(caption(practice, "Label5"), std::string("20"));
+    settle();
+    const QImage shown = screenPixels(practice);
+    const Scene fresh(stage, 1);
+    const QImage composed = fresh.canvas().convertToFormat(QImage::Format_RGB32);
+    for (const char *name : {"Label3", "Label5"}) {
+        const QRect label = practice->scene().labelRect(stage.indexOf(name));
+        QVERIFY2(shown.copy(label) != before.copy(label), name);
+        QVERIFY2(shown.copy(label) == composed.copy(label), name);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "gamefixture.h"
 
 #include "stages.h"
-#include "titlewindow.h"
 
 #include <QTest>
 

@@ -13,6 +13,7 @@
 #include "windowruns.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QProcess>
 
 #include <algorithm>
@@ -139,7 +140,10 @@ int windowsChild(int argc, char *argv[], bool quick)
     WindowRuns runs(navigator, quick, QApplication::platformName() == QLatin1String("xcb"));
     runs.flights();
     runs.tick();
-    return 0;
+    // Ends as the game does, from its event loop: Qt's Wayland platform leaves that loop with
+    // its display read settled, and can then shut down without waiting on its reader thread.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
 }
 
 int idleChild(int argc, char *argv[])

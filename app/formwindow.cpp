@@ -9,7 +9,7 @@
 #include "gameconstants.h"
 #include "idlescheduler.h"
 #include "messagebox.h"
-#include "navigator.h"
+#include "navigation.h"
 #include "repaintledger.h"
 #include "scene.h"
 #include "windowbuilder.h"
@@ -29,11 +29,11 @@ bool isEnter(const QKeyEvent *key)
 
 } // namespace
 
-FormWindow::FormWindow(const StageDefinition &definition, Navigator &navigator)
+FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation)
     : QMainWindow(nullptr,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      state(definition), navigator(navigator)
+      state(definition), navigation(navigation)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(WindowBuilder::text(definition.name));
@@ -123,10 +123,10 @@ void FormWindow::perform(const Binding &binding)
     }();
     switch (result.followUp) {
     case FollowUp::OpenWindow:
-        navigator.openWindow(result.window);
+        navigation.open(result.window);
         break;
     case FollowUp::EndProgram:
-        navigator.endProgram();
+        navigation.endProgram();
         return;
     case FollowUp::ShowNotice:
         if (result.beepFirst)

@@ -10,7 +10,7 @@
 
 class DriftClock;
 class Field;
-class Navigator;
+class Navigation;
 class RepaintLedger;
 class Scene;
 class WindowBuilder;
@@ -25,7 +25,7 @@ class FormWindow : public QMainWindow, public StageDisplay
     Q_OBJECT
 
 public:
-    FormWindow(const StageDefinition &definition, Navigator &navigator);
+    FormWindow(const StageDefinition &definition, Navigation &navigation);
     ~FormWindow() override;
 
     // The load step, then shown at its place, in front, with the focus on the first element of
@@ -68,7 +68,7 @@ private:
     void detach();
 
     StageWindow state;
-    Navigator &navigator;
+    Navigation &navigation;
     std::unique_ptr<Scene> pixels;
     Field *area = nullptr;
     std::unique_ptr<WindowBuilder> builder;

@@ -168,6 +168,12 @@ void FormWindow::beep()
 
 void FormWindow::message(std::string_view message, std::string_view caption)
 {
+    // exec() runs a nested event loop until OK. A hit's box opens it inside ShotFlight, inside
+    // the fire button's click: meanwhile repaints go on (Qt's and the idle hook's paint of what
+    // moves uncovered), every window's ticks stay held by the flight's TickHold, the box takes
+    // every click and key of the program, and a close request that still reaches this window is
+    // held back by the busy count until the click has returned. A notice box outside a flight
+    // holds no tick: the ships drift on behind it.
     BusyCount::Scope boxOpen(busy);
     MessageBox box(
             WindowBuilder::text(caption.empty() ? std::string_view(ApplicationTitle) : caption),

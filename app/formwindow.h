@@ -42,7 +42,8 @@ public:
     Field *field() const { return area; }
     bool timerActive() const;
 
-    // The window's idle work, which the idle hook runs once the loop is idle.
+    // The drift clock's idle work, which the idle hook runs once the loop is idle; the tests
+    // and the benchmark run it by hand.
     bool paintUncovered();
     bool tickDue() const;
     void runTick();

@@ -19,7 +19,6 @@ packages=(
     qt6-wayland
     libxkbcommon-dev qt6-base-private-dev
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fonts-dejavu-core
-    libwayland-dev wayland-protocols
     weston x11-utils wmctrl xdotool mutter dbus-daemon
 )
 # What the other commands need besides.

@@ -1,13 +1,12 @@
 #include "windowstateguard.h"
 
+#include "compositortoplevel.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
-
-#include <xdg-shell-client-protocol.h>
 
 // The game's windows have one size, so maximised and full screen have nothing to show.
 //
@@ -50,7 +49,7 @@ void WindowStateGuard::stateChanged(Qt::WindowState state)
     if (!(WholeScreen & state))
         return;
     if (wayland)
-        cancelOnCompositor(state);
+        CompositorToplevel::leave(window->windowHandle(), state);
     // Qt's own bookkeeping of the state, once the request that set it has returned.
     QTimer::singleShot(0, window, [w = window] {
         if (w->windowState() & WholeScreen)
@@ -59,19 +58,6 @@ void WindowStateGuard::stateChanged(Qt::WindowState state)
         if (QWindow *handle = w->windowHandle(); handle->windowStates() & WholeScreen)
             handle->setWindowStates(handle->windowStates() & ~WholeScreen);
     });
-}
-
-void WindowStateGuard::cancelOnCompositor(Qt::WindowState state)
-{
-    auto *toplevel = static_cast<xdg_toplevel *>(
-            QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
-                    "xdg_toplevel", window->windowHandle()));
-    if (!toplevel)
-        return;
-    if (state == Qt::WindowFullScreen)
-        xdg_toplevel_unset_fullscreen(toplevel);
-    else
-        xdg_toplevel_unset_maximized(toplevel);
 }
 
 bool WindowStateGuard::eventFilter(QObject *watched, QEvent *event)

@@ -22,7 +22,6 @@ protected:
 
 private:
     void stateChanged(Qt::WindowState state);
-    void cancelOnCompositor(Qt::WindowState state);
 
     QWidget *window;
     bool wayland = false;

@@ -56,6 +56,43 @@ inline std::string caption(FormWindow *window, const char *name)
     return window->stage().caption(window->stage().indexOf(name));
 }
 
+// The boxes the game shows: two hits' congratulations, the version box, the practice warning.
+enum class Box { ShadowHit, FastHit, Version, Warning };
+
+// The window each box belongs to.
+inline FormId ownerOf(Box box)
+{
+    switch (box) {
+    case Box::ShadowHit:
+        return FormId::Form4;
+    case Box::FastHit:
+        return FormId::Form6;
+    case Box::Version:
+        return FormId::Form1;
+    case Box::Warning:
+        break;
+    }
+    return FormId::Form2;
+}
+
+// Makes the owner show the box; a hit's box opens inside a short flight.
+inline void showBox(FormWindow *owner, Box box)
+{
+    if (box == Box::Version) {
+        menuItem(owner, "Menu3_gagagaga")->trigger();
+    } else if (box == Box::Warning) {
+        menuItem(owner, "Menu_stage1")->trigger();
+    } else {
+        // The live ship just above the resting shot, over its test point 100 twips right of
+        // the shot's left: the flight hits within a few steps.
+        StageWindow &stage = owner->stage();
+        const Sprite shot = stage.sprite(stage.shot());
+        stage.setLeft(stage.liveTarget(), shot.left);
+        stage.setTop(stage.liveTarget(), shot.top - 600);
+        button(owner, "Command3")->click();
+    }
+}
+
 // What a modal box showed before the test closed it with OK.
 struct BoxSeen
 {
@@ -106,3 +143,5 @@ inline QImage screenPixels(FormWindow *window)
 }
 
 } // namespace GameFixture
+
+Q_DECLARE_METATYPE(GameFixture::Box)

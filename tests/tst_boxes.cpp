@@ -18,40 +18,6 @@ namespace {
 // How far a box's centre may lie from its window's: a caption bar's height and its borders.
 constexpr int CentreSlack = 32;
 
-// The boxes the game shows: two hits' congratulations, the version box, the practice warning.
-enum class Box { ShadowHit, FastHit, Version, Warning };
-
-FormId ownerOf(Box box)
-{
-    switch (box) {
-    case Box::ShadowHit:
-        return FormId::Form4;
-    case Box::FastHit:
-        return FormId::Form6;
-    case Box::Version:
-        return FormId::Form1;
-    case Box::Warning:
-        break;
-    }
-    return FormId::Form2;
-}
-
-void showBox(FormWindow *owner, Box box)
-{
-    if (box == Box::Version) {
-        menuItem(owner, "Menu3_gagagaga")->trigger();
-    } else if (box == Box::Warning) {
-        menuItem(owner, "Menu_stage1")->trigger();
-    } else {
-        // The live ship just above the resting shot, over its test point: a short flight.
-        StageWindow &stage = owner->stage();
-        const Sprite shot = stage.sprite(stage.shot());
-        stage.setLeft(stage.liveTarget(), shot.left);
-        stage.setTop(stage.liveTarget(), shot.top - 600);
-        button(owner, "Command3")->click();
-    }
-}
-
 // Runs `during` inside the next box the program opens, then presses its OK button.
 void whileBoxIsOpen(const std::function<void(QMessageBox *)> &during)
 {
@@ -86,8 +52,6 @@ int captionBarFloor(const QString &caption)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Box)
 
 // Counts the clicks and keys that reach any widget of the game's windows.
 class InputCounter : public QObject

@@ -147,6 +147,14 @@ void tst_DriftTick::practiceDecoyLeavesTheFieldForGood()
     QCOMPARE(window.sprite(decoy).left, 7440.0f);
     DriftTick::run(window);
     QCOMPARE(window.sprite(decoy).left, 7500.0f);
+    // Past the window's right edge it drifts on and never comes back.
+    const int slot = 1;
+    QCOMPARE(window.drifters()[slot].element, decoy);
+    for (int tick = 1; tick <= 100000; ++tick) {
+        if (DriftTick::run(window).wrapped & (1u << slot))
+            QFAIL(qPrintable(QStringLiteral("the decoy wrapped on tick %1").arg(tick)));
+    }
+    QCOMPARE(window.sprite(decoy).left, 7500.0f + 60.0f * 100000);
 }
 
 void tst_DriftTick::liveShipMovesOnFromItsRestartAfterAHit()

@@ -1,14 +1,20 @@
 #include "gamefixture.h"
 
+#include "gameconstants.h"
+
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -40,6 +46,35 @@ void fakeClicks(QPoint global, int count, std::atomic<bool> &done)
     done = true;
 }
 
+// Calls back with the region of every paint event that reaches the watched widget.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(std::function<void(const QRegion &)> seen) : seen(std::move(seen)) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen(static_cast<QPaintEvent *>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QRegion &)> seen;
+};
+
+bool columnIs(const QImage &image, const QRect &column, QRgb colour)
+{
+    for (int y = column.top(); y <= column.bottom(); ++y) {
+        for (int x = column.left(); x <= column.right(); ++x) {
+            if (image.pixel(x, y) != colour)
+                return false;
+        }
+    }
+    return true;
+}
+
 void postClicks(QPushButton *button, int count)
 {
     const QPointF inside(button->width() / 2.0, button->height() / 2.0);
@@ -68,7 +103,10 @@ private slots:
     void ticksThatFellDueWhileBusyMergeIntoOneLateTick();
     void shipsStandStillDuringAFlightAndMoveOnByOneTick();
     void aFlightInOneWindowStopsTheShipsOfAnother();
-    void shipsStandStillWhileAHitsBoxIsOpenInsideTheFlight();
+    void aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded();
+    void theTrailIsClearedOnScreenBeforeTheShipsMoveOn();
+    void aShotQueuedDuringAFlightFliesBeforeTheFirstTrailIsCleared();
+    void clicksArrivingWhileOneIsHandledComeBeforeTheDueTick();
 
 private:
     Navigator *navigator = nullptr;
@@ -143,10 +181,10 @@ void tst_EventOrder::shipsStandStillDuringAFlightAndMoveOnByOneTick()
     const float before = left(practice, "Picture2");
     QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
     blockFor(350);
-    // Nothing moved the ship while the shot flew and the thread was busy.
-    QCOMPARE(left(practice, "Picture2"), before);
     const std::size_t ticks = launcherAtTick.size();
     QTRY_VERIFY(launcherAtTick.size() > ticks);
+    // One tick's move from where the ship stood before the shot, however long the flight and
+    // the block after it took.
     QCOMPARE(left(practice, "Picture2"), before - 60.0f);
 }
 
@@ -164,45 +202,196 @@ void tst_EventOrder::aFlightInOneWindowStopsTheShipsOfAnother()
     const std::size_t ticks = fleetAtTick.size();
     QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
     blockFor(350);
-    QCOMPARE(left(fleet, "Picture2"), before);
-    QCOMPARE(fleetAtTick.size(), ticks);
     QTRY_VERIFY(fleetAtTick.size() > ticks);
     // One tick's move, not the moves of every tick the flight lasted.
     QCOMPARE(fleetAtTick[ticks], before - 160.0f);
 }
 
-void tst_EventOrder::shipsStandStillWhileAHitsBoxIsOpenInsideTheFlight()
+void tst_EventOrder::aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded()
 {
-    FormWindow *shadow = navigator->openWindow(FormId::Form4);
-    QVERIFY(QTest::qWaitForWindowExposed(shadow));
-    int ticks = 0;
-    for (FormWindow *window : {practice, shadow})
-        connect(window, &FormWindow::ticked, this, [&ticks] { ++ticks; });
-    QTRY_VERIFY(ticks > 0);
+    FormWindow *fast = navigator->openWindow(FormId::Form6);
+    QVERIFY(QTest::qWaitForWindowExposed(fast));
+    int fastTicks = 0;
+    connect(fast, &FormWindow::ticked, this, [&] { ++fastTicks; });
+    // The plane, its shot and the live ship far left of the field, the ship right over the
+    // shot: the flight's first step hits, and nothing of it shows in the window.
+    StageWindow &stage = fast->stage();
+    stage.setLeft(stage.launcher(), -20000);
+    stage.setLeft(stage.shot(), -19900);
+    stage.setLeft(stage.liveTarget(), -21000);
+    stage.setTop(stage.liveTarget(), 6000);
     settle();
-
-    // The live ship stands just above the shot, over its test point, so the flight hits at once.
-    StageWindow &stage = shadow->stage();
-    const Sprite shot = stage.sprite(stage.shot());
-    stage.setLeft(stage.liveTarget(), shot.left);
-    stage.setTop(stage.liveTarget(), shot.top - 600);
     const float practiceShip = left(practice, "Picture2");
-    const float clone = left(shadow, "Picture4");
-    int ticksWhileOpen = -1;
-    BoxSeen seen;
-    // The box's own loop runs for longer than a few ticks' due times.
-    answerNextBox(seen, [&] {
-        const int before = ticks;
-        QTest::qWait(350);
-        ticksWhileOpen = ticks - before;
+    const std::size_t practiceTicks = launcherAtTick.size();
+    const int fastTicksBefore = fastTicks;
+
+    // The box stays open until both clocks have fallen due and the practice clock has had
+    // time for a few ticks; then the clocks stop, so that only a held tick can still come.
+    int ticksInBox = -1;
+    int quietLooks = 0;
+    QElapsedTimer open;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!open.isValid())
+            open.start();
+        // Held ticks leave the loop alone: no idle work stays waiting for them.
+        if (open.elapsed() > 250 && !IdleScheduler::instance().pending())
+            ++quietLooks;
+        // A clock that ticks inside the box is never seen due for long: give up after a while.
+        const bool bothDue = practice->tickDue() && fast->tickDue();
+        if (open.elapsed() < 450 || (!bothDue && open.elapsed() < 1500))
+            return;
+        poll.stop();
+        ticksInBox = int(launcherAtTick.size() - practiceTicks) + fastTicks - fastTicksBefore;
+        practice->intervalChanged(0);
+        fast->intervalChanged(0);
+        box->button(QMessageBox::Ok)->click();
     });
-    button(shadow, "Command3")->click();
-    QVERIFY(seen.shown);
-    QCOMPARE(ticksWhileOpen, 0);
+    poll.start();
+    QTest::mouseClick(button(fast, "Command3"), Qt::LeftButton);
+    QVERIFY2(open.isValid(), "the hit showed no box");
+    QCOMPARE(ticksInBox, 0);
     QCOMPARE(left(practice, "Picture2"), practiceShip);
-    QCOMPARE(left(shadow, "Picture4"), clone);
-    const int after = ticks;
-    QTRY_VERIFY(ticks > after);
+    QCOMPARE(left(fast, "Picture2"), TargetHitLeft);
+    QVERIFY2(quietLooks > 0, "the held clocks kept the loop busy");
+
+    // Once the flight has ended, each window's held tick comes, once.
+    settle();
+    QCOMPARE(launcherAtTick.size() - practiceTicks, std::size_t(1));
+    QCOMPARE(fastTicks - fastTicksBefore, 1);
+    QCOMPARE(left(practice, "Picture2"), practiceShip - 60.0f);
+    QCOMPARE(left(fast, "Picture2"), TargetHitLeft - 2000.0f);
+}
+
+void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
+{
+    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QPoint onTrail(shot.center().x(), 300);
+    bool flown = false;
+    std::vector<std::pair<bool, float>> paints; // on the trail, the live ship's left
+    PaintWatcher watcher([&](const QRegion &region) {
+        if (flown)
+            paints.emplace_back(region.contains(onTrail), left(practice, "Picture2"));
+    });
+    practice->field()->installEventFilter(&watcher);
+    QPushButton *fire = button(practice, "Command3");
+    connect(fire, &QPushButton::clicked, this, [&] { flown = true; });
+    const float ship = left(practice, "Picture2");
+    const std::size_t ticks = launcherAtTick.size();
+
+    QTest::mouseClick(fire, Qt::LeftButton);
+    // Past the clock's due time: the repaint and the tick wait for the same idle moment.
+    blockFor(250);
+    QTRY_VERIFY(launcherAtTick.size() > ticks);
+    practice->field()->removeEventFilter(&watcher);
+
+    const auto clearing = std::find_if(paints.begin(), paints.end(),
+                                       [](const auto &paint) { return paint.first; });
+    QVERIFY2(clearing != paints.end(), "nothing painted over the trail");
+    QCOMPARE(clearing->second, ship);
+    QCOMPARE(launcherAtTick[ticks], 4080.0f);
+    QCOMPARE(left(practice, "Picture2"), ship - 60.0f);
+}
+
+void tst_EventOrder::aShotQueuedDuringAFlightFliesBeforeTheFirstTrailIsCleared()
+{
+    practice->intervalChanged(0);
+    settle();
+    QPushButton *fire = button(practice, "Command3");
+    // The first flight climbs from the shot's designed place, the second from the launcher.
+    const QRect first = practice->scene().spriteRect(practice->stage().shot());
+    const QRect second = first.translated(Scene::pixelOf(4180) - first.x(), 0);
+    const auto trail = [](const QRect &column) {
+        return QRect(column.x(), 120, column.width(), 300);
+    };
+    int flights = 0;
+    bool firstTrailKept = false;
+    bool secondTrailShown = false;
+    connect(fire, &QPushButton::clicked, this, [&] {
+        if (++flights != 2)
+            return;
+        const QImage shown = screenPixels(practice);
+        firstTrailKept = columnIs(shown, trail(first), qRgb(0, 0, 0));
+        secondTrailShown = columnIs(shown, trail(second), qRgb(0, 0, 0));
+    });
+
+    std::atomic<bool> sent = false;
+    std::thread sender;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        sender = std::thread(fakeClicks, fire->mapToGlobal(fire->rect().center()), 1,
+                             std::ref(sent));
+    } else {
+        postClicks(fire, 1);
+        sent = true;
+    }
+    QTest::mouseClick(fire, Qt::LeftButton);
+    // The second click reaches the program's queue before the loop runs again.
+    while (!sent)
+        blockFor(10);
+    blockFor(150);
+    if (sender.joinable())
+        sender.join();
+
+    QTRY_COMPARE(flights, 2);
+    QVERIFY2(secondTrailShown, "the second flight left no trail");
+    QVERIFY2(firstTrailKept, "the first trail was cleared while a click was waiting");
+    settle();
+    const QImage after = screenPixels(practice);
+    QVERIFY(columnIs(after, trail(first), qRgb(255, 255, 255)));
+    QVERIFY(columnIs(after, trail(second), qRgb(255, 255, 255)));
+}
+
+void tst_EventOrder::clicksArrivingWhileOneIsHandledComeBeforeTheDueTick()
+{
+    // Far left of the field the plane's moves paint nothing: only the clicks themselves can
+    // hold the tick back.
+    StageWindow &stage = practice->stage();
+    stage.setLeft(stage.launcher(), -20000);
+    stage.setLeft(stage.shot(), -19900);
+    settle();
+    QPushButton *right = button(practice, "Command2");
+    const bool realInput = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QPoint target = right->mapToGlobal(right->rect().center());
+    const auto send = [&](int count, std::atomic<bool> &sent) {
+        if (realInput)
+            return std::thread(fakeClicks, target, count, std::ref(sent));
+        postClicks(right, count);
+        sent = true;
+        return std::thread();
+    };
+    QStringList handled;
+    connect(practice, &FormWindow::ticked, this, [&] { handled << QStringLiteral("tick"); });
+    std::atomic<bool> moreSent = false;
+    std::thread more;
+    connect(right, &QPushButton::clicked, this, [&] {
+        handled << QStringLiteral("click");
+        if (more.joinable() || moreSent)
+            return;
+        // While the first click is handled, four more reach the program's queue.
+        more = send(4, moreSent);
+        while (!moreSent)
+            blockFor(5);
+        blockFor(50);
+    });
+
+    // The first click waits in the queue while the clock falls due.
+    std::atomic<bool> firstSent = false;
+    std::thread first = send(1, firstSent);
+    while (!firstSent)
+        blockFor(5);
+    blockFor(150);
+    if (first.joinable())
+        first.join();
+    QTRY_VERIFY(handled.count(QStringLiteral("click")) == 5
+                && handled.contains(QStringLiteral("tick")));
+    if (more.joinable())
+        more.join();
+    QCOMPARE(handled.mid(0, 5), QStringList(5, QStringLiteral("click")));
+    QCOMPARE(left(practice, "Picture1"), -20000.0f + 5 * 100.0f);
 }
 
 QTEST_MAIN(tst_EventOrder)

@@ -2,6 +2,7 @@
 
 #include "stages.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace GameFixture;
@@ -32,6 +33,10 @@ private slots:
     void init();
     void cleanup();
     void flightLeavesATrailUntilTheLoopRuns();
+    void theTrailStaysPixelForPixelUntilTheIdleRepaint();
+    void aMoveShowsThePlaneAtItsNewPlaceAtOnce_data();
+    void aMoveShowsThePlaneAtItsNewPlaceAtOnce();
+    void aHitsNewCountsShowOnScreen();
     void trailIsHiddenWhereADecoyInFrontCoversIt();
     void refreshShowsWhatABoxInFrontNoLongerCovers();
     void restingShotIsSeenOnThePlane();
@@ -81,6 +86,122 @@ void tst_Painting::flightLeavesATrailUntilTheLoopRuns()
     const QImage after = screenPixels(practice);
     QVERIFY2(columnIs(after, shot.x(), shot.width(), 120, 430, White),
              "the repaint after the flight clears the trail");
+}
+
+void tst_Painting::theTrailStaysPixelForPixelUntilTheIdleRepaint()
+{
+    // The ships stand still, so that only the flight changes the window.
+    practice->intervalChanged(0);
+    settle();
+    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    QCOMPARE(shot, QRect(288, 440, 9, 17));
+    const QImage before = screenPixels(practice);
+
+    QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
+    const QImage during = screenPixels(practice);
+
+    // The missile's last picture stands at the top; under it, down to the bottom row of the
+    // shot's first place, the column is the shot's black bottom row; nothing else has changed.
+    QImage expected = before;
+    {
+        QPainter painter(&expected);
+        painter.fillRect(QRect(shot.x(), 16, shot.width(), shot.bottom() - 16 + 1), Qt::black);
+        painter.drawImage(QPoint(shot.x(), 0), before.copy(shot.x(), shot.y(), shot.width(), 16));
+    }
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (during.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("during the trail (%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(during.pixel(x, y), 8, 16)
+                                         .arg(expected.pixel(x, y), 8, 16)));
+        }
+    }
+
+    // The first frame after the flight shows every element afresh, the buttons aside.
+    settle();
+    const QImage after = screenPixels(practice);
+    const Scene fresh(practice->stage(), 1);
+    const QImage composed = fresh.canvas().convertToFormat(QImage::Format_RGB32);
+    QRegion buttons;
+    for (QWidget *child : practice->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        buttons += child->geometry();
+    for (int y = 0; y < composed.height(); ++y) {
+        for (int x = 0; x < composed.width(); ++x) {
+            if (after.pixel(x, y) != composed.pixel(x, y) && !buttons.contains(QPoint(x, y)))
+                QFAIL(qPrintable(QStringLiteral("after the flight (%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(after.pixel(x, y), 8, 16)
+                                         .arg(composed.pixel(x, y), 8, 16)));
+        }
+    }
+}
+
+void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("practice, one step right") << FormId::Form2 << "Command2" << 1;
+    QTest::newRow("practice, three steps left") << FormId::Form2 << "Command1" << 3;
+    QTest::newRow("power stage, two of the longest steps right")
+            << FormId::Form3 << "Command10" << 2;
+}
+
+void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce()
+{
+    QFETCH(FormId, id);
+    QFETCH(QString, move);
+    QFETCH(int, clicks);
+    FormWindow *window = navigator->openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->intervalChanged(0);
+    settle();
+    QPushButton *b = button(window, move.toLatin1().constData());
+    QVERIFY(b);
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+    const QImage shown = screenPixels(window);
+    const QImage composed
+            = Scene(window->stage(), 1).canvas().convertToFormat(QImage::Format_RGB32);
+    QRegion buttons;
+    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        buttons += child->geometry();
+    for (int y = 0; y < composed.height(); ++y) {
+        for (int x = 0; x < composed.width(); ++x) {
+            if (shown.pixel(x, y) != composed.pixel(x, y) && !buttons.contains(QPoint(x, y)))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 8, 16)
+                                         .arg(composed.pixel(x, y), 8, 16)));
+        }
+    }
+}
+
+void tst_Painting::aHitsNewCountsShowOnScreen()
+{
+    practice->intervalChanged(0);
+    StageWindow &stage = practice->stage();
+    // The live ship over the first flight's test point, 4420.
+    stage.setLeft(stage.liveTarget(), 3000);
+    settle();
+    const QImage before = screenPixels(practice);
+    QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
+    QCOMPARE(caption(practice, "Label3"), std::string("1"));
+    QCOMPARE(caption(practice, "Label5"), std::string("20"));
+    settle();
+    const QImage shown = screenPixels(practice);
+    const Scene fresh(stage, 1);
+    const QImage composed = fresh.canvas().convertToFormat(QImage::Format_RGB32);
+    for (const char *name : {"Label3", "Label5"}) {
+        const QRect label = practice->scene().labelRect(stage.indexOf(name));
+        QVERIFY2(shown.copy(label) != before.copy(label), name);
+        QVERIFY2(shown.copy(label) == composed.copy(label), name);
+    }
 }
 
 void tst_Painting::trailIsHiddenWhereADecoyInFrontCoversIt()

@@ -1,13 +1,16 @@
 #include "gamefixture.h"
 
+#include "gameconstants.h"
 #include "replay.h"
+#include "stagedisplay.h"
 #include "stages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-#include <set>
+#include <algorithm>
+#include <map>
 
 using namespace GameFixture;
 
@@ -27,6 +30,29 @@ QDir recordings()
     return QDir(QFINDTESTDATA("replays"));
 }
 
+// What a recording did when it was played: its hits, its flights and its ships' wraps.
+class PlayCounter : public StageDisplay
+{
+public:
+    explicit PlayCounter(StageWindow &window) : window(window) { window.setDisplay(this); }
+    ~PlayCounter() override { window.setDisplay(nullptr); }
+
+    void spriteMoved(int element, const Sprite &before) override
+    {
+        if (window.sprite(element).left == TargetWrapLeft && before.left + before.width < 0)
+            ++wraps[element];
+    }
+    void refresh(int) override { }
+    void captionChanged(int) override { }
+    void intervalChanged(int) override { }
+    void beep() override { ++hits; }
+    void message(std::string_view, std::string_view) override { }
+
+    StageWindow &window;
+    int hits = 0;
+    std::map<int, int> wraps;
+};
+
 } // namespace
 
 class tst_Replay : public QObject
@@ -36,6 +62,7 @@ class tst_Replay : public QObject
 private slots:
     void recordedPlayReachesEveryRecordedState_data();
     void recordedPlayReachesEveryRecordedState();
+    void everyStageHasRecordingsWithHitsAndMisses_data();
     void everyStageHasRecordingsWithHitsAndMisses();
     void handWorkedSequences_data();
     void handWorkedSequences();
@@ -82,13 +109,61 @@ void tst_Replay::recordedPlayReachesEveryRecordedState()
     }
 }
 
+void tst_Replay::everyStageHasRecordingsWithHitsAndMisses_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    const QDir dir = recordings();
+    for (const StageDefinition *stage : Stages::all()) {
+        for (const char *kind : {"hits", "misses", "long"}) {
+            const QString file = text(stage->name) + '-' + kind + ".replay";
+            QTest::newRow(qPrintable(file)) << dir.filePath(file) << QString::fromLatin1(kind);
+        }
+    }
+}
+
 void tst_Replay::everyStageHasRecordingsWithHitsAndMisses()
 {
-    const QStringList files = recordings().entryList({"*.replay"}, QDir::Files);
-    for (const StageDefinition *stage : Stages::all()) {
-        const QString name = text(stage->name);
-        for (const char *kind : {"hits", "misses", "long"})
-            QVERIFY2(files.contains(name + '-' + kind + ".replay"), qPrintable(name + kind));
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray recorded = file.readAll();
+    const StageDefinition *def = stageNamed(QFileInfo(path).baseName().section('-', 0, 0));
+    QVERIFY(def);
+
+    StageWindow window(*def);
+    PlayCounter counter(window);
+    const Replay replay = Replay::parse(recorded.toStdString());
+    int flights = 0;
+    int longestRun = 0;
+    for (const PlayEvent &event : replay.events()) {
+        longestRun = std::max(longestRun, event.ticks);
+        const int index = window.indexOf(event.button);
+        if (event.kind == PlayEvent::Kind::Click && index >= 0
+            && window.element(index).click.command == Command::FireShot)
+            ++flights;
+        Replay::apply(window, event);
+    }
+    QVERIFY2(flights > 0, "a recording without a single shot");
+    int mostWraps = 0;
+    for (const auto &[ship, wraps] : counter.wraps)
+        mostWraps = std::max(mostWraps, wraps);
+
+    if (kind == QLatin1String("hits")) {
+        // The first line says how many hits the play scored.
+        const QByteArray first = recorded.left(recorded.indexOf('\n'));
+        const int with = first.indexOf(" with ");
+        QVERIFY2(with > 0 && first.contains(" hits"), first.constData());
+        const int said = first.mid(with + 6).split(' ').first().toInt();
+        QVERIFY(said > 0);
+        QCOMPARE(counter.hits, said);
+    } else if (kind == QLatin1String("misses")) {
+        QCOMPARE(counter.hits, 0);
+    } else {
+        // Runs of ticks long enough for some ship to wrap again and again.
+        QVERIFY2(longestRun >= 1000, qPrintable(QString::number(longestRun)));
+        QVERIFY2(mostWraps >= 3, qPrintable(QString::number(mostWraps)));
     }
 }
 

@@ -16,6 +16,7 @@ private slots:
     void numbersAreWrittenAsPlainDigits_data();
     void numbersAreWrittenAsPlainDigits();
     void hitsCountOneAndScoreThePointsInTheLabels();
+    void scoreGoesOnAsPlainDigitsPastSixFigures();
     void captionsAreTheOnlyStore();
 };
 
@@ -46,6 +47,13 @@ void tst_Scoreboard::numbersAreWrittenAsPlainDigits_data()
     QTest::newRow("twenty") << 20.0 << "20";
     QTest::newRow("no grouping") << 1000.0 << "1000";
     QTest::newRow("zero") << 0.0 << "0";
+    // Six digits and more stay plain digits: no exponent, no grouping.
+    QTest::newRow("100000") << 100000.0 << "100000";
+    QTest::newRow("100020") << 100020.0 << "100020";
+    QTest::newRow("a million") << 1000000.0 << "1000000";
+    QTest::newRow("1234567") << 1234567.0 << "1234567";
+    QTest::newRow("ten million and thirty") << 10000030.0 << "10000030";
+    QTest::newRow("a round 10^12") << 1.0e12 << "1000000000000";
     QTest::newRow("just below 10^15") << 999999999999999.0 << "999999999999999";
 }
 
@@ -78,6 +86,23 @@ void tst_Scoreboard::hitsCountOneAndScoreThePointsInTheLabels()
     Scoreboard::award(window, 30);
     QCOMPARE(window.caption(hits), std::string("3"));
     QCOMPARE(window.caption(score), std::string("70"));
+}
+
+void tst_Scoreboard::scoreGoesOnAsPlainDigitsPastSixFigures()
+{
+    StageWindow window(Stages::form2);
+    const int hits = window.indexOf(Scoreboard::HitCountLabel);
+    const int score = window.indexOf(Scoreboard::ScoreLabel);
+    window.setCaption(hits, "4999");
+    window.setCaption(score, "99980");
+    Scoreboard::award(window, 20);
+    QCOMPARE(window.caption(hits), std::string("5000"));
+    QCOMPARE(window.caption(score), std::string("100000"));
+    Scoreboard::award(window, 20);
+    QCOMPARE(window.caption(score), std::string("100020"));
+    window.setCaption(score, "999980");
+    Scoreboard::award(window, 20);
+    QCOMPARE(window.caption(score), std::string("1000000"));
 }
 
 void tst_Scoreboard::captionsAreTheOnlyStore()

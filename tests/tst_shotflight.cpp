@@ -53,11 +53,41 @@ constexpr std::array<Element, 4> rangeLayout = {
                  .height = 495},
 };
 
+// The same range with a scoreboard in its designed captions.
+constexpr std::array<Element, 6> scoredLayout = {
+        rangeLayout[0],
+        rangeLayout[1],
+        rangeLayout[2],
+        rangeLayout[3],
+        Element {.name = "Label3",
+                 .kind = Label,
+                 .caption = "0 ",
+                 .left = 6000,
+                 .top = 6000,
+                 .width = 735,
+                 .height = 375},
+        Element {.name = "Label5",
+                 .kind = Label,
+                 .caption = "0",
+                 .left = 6000,
+                 .top = 6480,
+                 .width = 735,
+                 .height = 375},
+};
+
 constexpr StageDefinition range = {
         .name = "range",
         .clientWidth = 7500,
         .clientHeight = 8000,
         .layout = rangeLayout,
+        .reward = {.kind = RewardKind::Scoreboard, .points = 20},
+};
+
+constexpr StageDefinition scoredRange = {
+        .name = "scoredRange",
+        .clientWidth = 7500,
+        .clientHeight = 8000,
+        .layout = scoredLayout,
         .reward = {.kind = RewardKind::Scoreboard, .points = 20},
 };
 
@@ -81,6 +111,7 @@ private slots:
     void testPointMustLieStrictlyInsideTheLiveShip_data();
     void testPointMustLieStrictlyInsideTheLiveShip();
     void hitBeepsSendsTheShipToItsRestartAndRewardsOnce();
+    void aRangeWithoutScoreboardLabelsCountsNothing();
     void messageRewardIsShownWithTheShotStillAtTheHit();
     void shotPassesDecoysWithoutEffect();
     void firstFlightStartsFromTheDesignedPlaceLaterOnesFromTheLauncher();
@@ -133,45 +164,58 @@ void tst_ShotFlight::flightWithoutHitTakesTopOverStepRoundedUpAndEndsAtTheLaunch
 void tst_ShotFlight::testPointMustLieStrictlyInsideTheLiveShip_data()
 {
     QTest::addColumn<float>("shipLeft");
+    QTest::addColumn<float>("shipTop");
+    QTest::addColumn<int>("step");
     QTest::addColumn<bool>("hit");
     QTest::addColumn<float>("hitTop");
-    // The shot's left is 4100, so the test point's x is 4200; the ship spans 480 to 975.
-    QTest::newRow("well inside hits at y 974, not 975") << 3000.0f << true << 974.0f;
-    QTest::newRow("x one twip right of the left edge") << 4199.0f << true << 974.0f;
-    QTest::newRow("x on the left edge") << 4200.0f << false << 0.0f;
-    QTest::newRow("x on the right edge") << 2025.0f << false << 0.0f;
-    QTest::newRow("x one twip left of the right edge") << 2026.0f << true << 974.0f;
+    // The shot's left is 4100, so the test point's x is 4200; the ship spans 480 to 975 down.
+    QTest::newRow("well inside hits at y 974, not 975") << 3000.0f << 480.0f << 1 << true << 974.0f;
+    QTest::newRow("x one twip right of the left edge") << 4199.0f << 480.0f << 1 << true << 974.0f;
+    QTest::newRow("x on the left edge") << 4200.0f << 480.0f << 1 << false << 0.0f;
+    QTest::newRow("x on the right edge") << 2025.0f << 480.0f << 1 << false << 0.0f;
+    QTest::newRow("x one twip left of the right edge") << 2026.0f << 480.0f << 1 << true << 974.0f;
+    // Steps of 600 jump over the ship's rows: from 6480 the test points are 1080, 480, -120.
+    QTest::newRow("y on the top edge") << 3000.0f << 480.0f << 600 << false << 0.0f;
+    QTest::newRow("y one twip below the top edge") << 3000.0f << 479.0f << 600 << true << 480.0f;
+    QTest::newRow("y on the bottom edge") << 3000.0f << 585.0f << 600 << false << 0.0f;
+    QTest::newRow("y one twip above the bottom edge")
+            << 3000.0f << 586.0f << 600 << true << 1080.0f;
 }
 
 void tst_ShotFlight::testPointMustLieStrictlyInsideTheLiveShip()
 {
     QFETCH(float, shipLeft);
+    QFETCH(float, shipTop);
+    QFETCH(int, step);
     QFETCH(bool, hit);
     QFETCH(float, hitTop);
 
     StageWindow window(range);
     RecordingDisplay display(window);
     window.setLeft(window.liveTarget(), shipLeft);
+    window.setTop(window.liveTarget(), shipTop);
     window.setLeft(window.indexOf("Picture4"), 100000);
 
-    const FlightResult flight = ShotFlight::run(window, 1);
+    const FlightResult flight = ShotFlight::run(window, step);
 
     QCOMPARE(flight.hit, hit);
+    QCOMPARE(display.beeps, hit ? 1 : 0);
+    const int allSteps = (6480 + step - 1) / step;
     if (hit) {
         QCOMPARE(flight.lastTop, hitTop);
-        QCOMPARE(flight.steps, 6480 - 974);
+        QCOMPARE(flight.steps, int((6480 - hitTop) / float(step)));
     } else {
-        QCOMPARE(flight.steps, 6480);
+        QCOMPARE(flight.steps, allSteps);
     }
 }
 
 void tst_ShotFlight::hitBeepsSendsTheShipToItsRestartAndRewardsOnce()
 {
-    StageWindow window(range);
+    StageWindow window(scoredRange);
     RecordingDisplay display(window);
     window.setLeft(window.liveTarget(), 3000);
+    const int hits = window.indexOf("Label3");
     const int score = window.indexOf("Label5");
-    QCOMPARE(score, -1); // this range has no scoreboard: the reward must cope
 
     const FlightResult flight = ShotFlight::run(window, 1);
 
@@ -181,6 +225,28 @@ void tst_ShotFlight::hitBeepsSendsTheShipToItsRestartAndRewardsOnce()
     QCOMPARE(window.sprite(window.liveTarget()).top, 480.0f);
     QCOMPARE(window.sprite(window.shot()).left, 4100.0f);
     QCOMPARE(window.sprite(window.shot()).top, 6480.0f);
+    // One hit counted and its points scored, each caption written once.
+    QCOMPARE(window.caption(hits), std::string("1"));
+    QCOMPARE(window.caption(score), std::string("20"));
+    QCOMPARE(display.captions, (std::vector<int> {hits, score}));
+
+    // The ship at 4800 is out of the next flight's path: nothing more is counted.
+    QVERIFY(!ShotFlight::run(window, 1).hit);
+    QCOMPARE(display.beeps, 1);
+    QCOMPARE(window.caption(hits), std::string("1"));
+    QCOMPARE(window.caption(score), std::string("20"));
+}
+
+void tst_ShotFlight::aRangeWithoutScoreboardLabelsCountsNothing()
+{
+    StageWindow window(range);
+    RecordingDisplay display(window);
+    window.setLeft(window.liveTarget(), 3000);
+    QCOMPARE(window.indexOf("Label5"), -1);
+    QVERIFY(ShotFlight::run(window, 1).hit);
+    QCOMPARE(display.beeps, 1);
+    QVERIFY(display.captions.empty());
+    QCOMPARE(window.sprite(window.liveTarget()).left, TargetHitLeft);
 }
 
 void tst_ShotFlight::messageRewardIsShownWithTheShotStillAtTheHit()

@@ -43,6 +43,8 @@ class tst_Uncovered : public QObject
 private slots:
     void windowShowsItsElementsAfresh_data();
     void windowShowsItsElementsAfresh();
+    void aTickShowsItsShipsMovesInItsOwnPaint_data();
+    void aTickShowsItsShipsMovesInItsOwnPaint();
 };
 
 void tst_Uncovered::windowShowsItsElementsAfresh_data()
@@ -112,6 +114,43 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
                                     .arg(onScreen.x())
                                     .arg(onScreen.y())));
     }
+}
+
+void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::newRow("practice") << FormId::Form2;
+    QTest::newRow("fleet") << FormId::Form7;
+    QTest::newRow("shadow clones") << FormId::Form4;
+}
+
+void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
+{
+    QFETCH(FormId, id);
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    settle();
+    if (window->scene().canvas().devicePixelRatio() != 1)
+        QSKIP("the screen is compared at one device pixel a pixel");
+    std::vector<QRect> children;
+    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        children.push_back(child->geometry());
+    // Seen from inside the tick, once it has painted: the ships stand at their new places and
+    // nothing is left where they stood, before the loop has run again.
+    QStringList seen;
+    connect(window, &FormWindow::ticked, this, [&] {
+        if (seen.size() >= 3)
+            return;
+        const Scene fresh(window->stage(), 1);
+        const QPoint at
+                = firstDifference(screenPixels(window),
+                                  fresh.canvas().convertToFormat(QImage::Format_RGB32), children);
+        seen << (at == QPoint(-1, -1) ? QStringLiteral("clean")
+                                      : QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y()));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 3, 5000);
+    QCOMPARE(seen, QStringList(3, QStringLiteral("clean")));
 }
 
 QTEST_MAIN(tst_Uncovered)

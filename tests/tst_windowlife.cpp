@@ -9,8 +9,6 @@ using namespace GameFixture;
 
 namespace {
 
-// The boxes the game shows: two hits' congratulations, the version box, the practice warning.
-enum class Box { ShadowHit, FastHit, Version, Warning };
 // What comes while the box is open.
 enum class Request { CloseOwner, CloseTitle, CloseOtherStage, EndProgram };
 
@@ -32,7 +30,6 @@ Place placeOf(FormWindow *window)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Box)
 Q_DECLARE_METATYPE(Request)
 
 class tst_WindowLife : public QObject
@@ -73,10 +70,7 @@ void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm()
     QFETCH(Box, box);
     QFETCH(Request, request);
     const bool hit = box == Box::ShadowHit || box == Box::FastHit;
-    const FormId ownerId = box == Box::ShadowHit ? FormId::Form4
-            : box == Box::FastHit                ? FormId::Form6
-            : box == Box::Version                ? FormId::Form1
-                                                 : FormId::Form2;
+    const FormId ownerId = ownerOf(box);
     const FormId otherId = ownerId == FormId::Form2 ? FormId::Form7 : FormId::Form2;
 
     auto navigator = std::make_unique<Navigator>();
@@ -95,21 +89,6 @@ void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm()
         });
     }
 
-    auto showBox = [&] {
-        if (box == Box::Version) {
-            menuItem(owner, "Menu3_gagagaga")->trigger();
-        } else if (box == Box::Warning) {
-            menuItem(owner, "Menu_stage1")->trigger();
-        } else {
-            // The live ship stands just above the shot, over its test point 100 twips right of
-            // its left, so that the flight is short.
-            StageWindow &stage = owner->stage();
-            const Sprite shot = stage.sprite(stage.shot());
-            stage.setLeft(stage.liveTarget(), shot.left);
-            stage.setTop(stage.liveTarget(), shot.top - 600);
-            button(owner, "Command3")->click();
-        }
-    };
     BoxSeen seen;
     answerNextBox(seen, [&] {
         switch (request) {
@@ -133,7 +112,7 @@ void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm()
     bool flightEnded = false;
     Place after;
     QTimer::singleShot(0, this, [&] {
-        showBox();
+        showBox(owner, box);
         // Back from the click: the window that showed the box still exists here, however it
         // was asked to close.
         flightEnded = owner != nullptr;
@@ -180,7 +159,7 @@ void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm()
     if (hit && owner) {
         BoxSeen again;
         answerNextBox(again);
-        showBox();
+        showBox(owner, box);
         QVERIFY(again.shown);
         const Place rest = placeOf(owner);
         QCOMPARE(rest.shotLeft, rest.launcherLeft + 100.0f);

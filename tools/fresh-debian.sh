@@ -20,7 +20,16 @@ dir=$(realpath -m "$1")
 mode=$2
 further=("${@:3}")
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-mirror=${MIRROR:-http://deb.debian.org/debian}
+# The host's own Debian mirror, unless MIRROR names another.
+host_mirror() {
+    { cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" { print $2 }'
+      awk '$1 == "deb" { print $2 }' /etc/apt/sources.list 2>/dev/null; } | grep -v security | head -n1 || true
+}
+mirror=${MIRROR:-$(host_mirror)}
+if [ -z "$mirror" ]; then
+    echo "fresh-debian: no Debian mirror found in /etc/apt; set MIRROR" >&2
+    exit 1
+fi
 jobs=${JOBS:-$(nproc)}
 root=$dir/root
 mkdir -p "$dir"
@@ -41,11 +50,13 @@ fi
 rm -rf "$root"
 mkdir "$root"
 tar -C "$root" -xpf "$dir/base.tar"
-cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
-EOF
+# The host's package sources, security updates included.
+rm -f "$root/etc/apt/sources.list"
+for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    if [ -f "$sources" ]; then
+        cp "$sources" "$root$sources"
+    fi
+done
 # No services start inside the chroot.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"

@@ -9,7 +9,10 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace GameFixture;
 
@@ -34,6 +37,11 @@ void whileBoxIsOpen(const std::function<void(QMessageBox *)> &during)
             box->button(QMessageBox::Ok)->click();
     });
     poll->start();
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 bool onX11()
@@ -75,6 +83,7 @@ protected:
 };
 
 // After the game's and Qt's headers: X11's headers define KeyPress as a number.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -82,6 +91,123 @@ protected:
 namespace {
 
 constexpr std::chrono::milliseconds PressLength {60};
+// How long openbox may take to start on a busy machine.
+constexpr int WindowManagerStartTimeout = 10000;
+
+using DisplayConnection = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+DisplayConnection openDisplay()
+{
+    return DisplayConnection(XOpenDisplay(nullptr), &XCloseDisplay);
+}
+
+// A property of 32-bit values of the given type; empty if the window has none.
+std::vector<unsigned long> property(Display *display, Window window, const char *name, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 32, False, type,
+                           &actualType, &format, &count, &after, &data)
+                == Success
+        && actualType == type && format == 32) {
+        const auto *first = reinterpret_cast<unsigned long *>(data);
+        values.assign(first, first + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// Asks the window manager for the frame extents it would give the window, as a client does
+// before it maps one.
+void requestFrameExtents(Display *display, Window window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    event.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
+// A window manager runs once its check window is on the root window, names itself, and the
+// window manager answers a request: its check window goes up before it handles any, and openbox
+// leaves the requests it reads while starting waiting until another one comes. Each look asks
+// again, so a request left waiting is answered too.
+bool windowManagerAnswers(Display *display, Window probe)
+{
+    const char *check = "_NET_SUPPORTING_WM_CHECK";
+    const std::vector<unsigned long> checkWindow
+            = property(display, DefaultRootWindow(display), check, XA_WINDOW);
+    if (checkWindow.size() != 1
+        || property(display, checkWindow[0], check, XA_WINDOW) != checkWindow)
+        return false;
+    if (property(display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4)
+        return true;
+    requestFrameExtents(display, probe);
+    return false;
+}
+
+// The window manager's frame around a window, caption bar and borders included, as the screen
+// shows it: known once the frame is mapped and lies around the window by the extents the window
+// manager announces. QWidget::frameGeometry() cannot tell: a window keeps the frame strut it
+// first measured, and openbox builds a frame at 1x1 pixels before it sizes and maps it.
+std::optional<QRect> frameOnScreen(WId id)
+{
+    const DisplayConnection display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    const Window window = Window(id);
+    const Window root = DefaultRootWindow(display.get());
+
+    // The frame is the window's ancestor that is a child of the root window.
+    Window frame = window;
+    for (;;) {
+        Window rootReturned = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display.get(), frame, &rootReturned, &parent, &children, &count))
+            return std::nullopt;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes frameAttributes {};
+    XWindowAttributes windowAttributes {};
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XGetWindowAttributes(display.get(), frame, &frameAttributes)
+        || !XGetWindowAttributes(display.get(), window, &windowAttributes)
+        || !XTranslateCoordinates(display.get(), window, root, 0, 0, &x, &y, &child)
+        || frameAttributes.map_state != IsViewable)
+        return std::nullopt;
+
+    const std::vector<unsigned long> extents
+            = property(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() != 4)
+        return std::nullopt;
+    // Left, right, top and bottom.
+    const QMargins margins {int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])};
+
+    const int border = frameAttributes.border_width;
+    const QRect shown(frameAttributes.x, frameAttributes.y, frameAttributes.width + 2 * border,
+                      frameAttributes.height + 2 * border);
+    const QRect expected
+            = QRect(x, y, windowAttributes.width, windowAttributes.height).marginsAdded(margins);
+    if (shown != expected)
+        return std::nullopt;
+    return shown;
+}
 
 // Real clicks at the given screen points and presses of the key "a" into the given windows,
 // from a connection of their own, as the player's mouse and keyboard would send them.
@@ -159,7 +285,15 @@ void tst_Boxes::initTestCase()
     // A real window manager frames the windows and places the boxes, as on a desktop.
     windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY2(windowManager.waitForStarted(), "openbox could not be started");
-    QTest::qWait(500);
+    // A window mapped before it runs opens unframed where Qt puts it, or not at all.
+    const DisplayConnection display = openDisplay();
+    QVERIFY(display);
+    const Window probe = XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 0, 0,
+                                             1, 1, 0, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(windowManagerAnswers(display.get(), probe)
+                                     || windowManager.state() != QProcess::Running,
+                             WindowManagerStartTimeout);
+    XDestroyWindow(display.get(), probe);
     QCOMPARE(windowManager.state(), QProcess::Running);
 }
 
@@ -233,10 +367,16 @@ void tst_Boxes::aBoxShowsItsWholeCaptionAndMessageOverItsWindow()
         QVERIFY(shown->windowHandle());
         QCOMPARE(shown->windowHandle()->transientParent(), owner->windowHandle());
         if (onX11()) {
-            // Over its window and near its middle; the box's own caption bar, unknown until
-            // it is mapped, may shift it.
-            QVERIFY(owner->frameGeometry().contains(shown->frameGeometry()));
-            const QPoint offset = shown->frameGeometry().center() - owner->frameGeometry().center();
+            // Over its window and near its middle, as the window manager shows them once it
+            // has framed the box; the box's own caption bar, unknown until it is mapped, may
+            // shift it.
+            QTRY_VERIFY(frameOnScreen(shown->winId()) && frameOnScreen(owner->winId()));
+            const QRect boxFrame = *frameOnScreen(shown->winId());
+            const QRect ownerFrame = *frameOnScreen(owner->winId());
+            QVERIFY2(ownerFrame.contains(boxFrame),
+                     qPrintable(QStringLiteral("box at %1 over a window at %2")
+                                        .arg(describe(boxFrame), describe(ownerFrame))));
+            const QPoint offset = boxFrame.center() - ownerFrame.center();
             QVERIFY2(offset.manhattanLength() <= CentreSlack,
                      qPrintable(QStringLiteral("box centre %1 px off its window's")
                                         .arg(offset.manhattanLength())));
@@ -280,8 +420,10 @@ void tst_Boxes::whileABoxIsOpenNoWindowTakesAClickOrAKey()
         seen = true;
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         // The box over the practice window does not cover the buttons clicked.
+        QTRY_VERIFY(frameOnScreen(shown->winId()));
+        const QRect boxFrame = *frameOnScreen(shown->winId());
         for (const QPoint &at : clicks)
-            QVERIFY(!shown->frameGeometry().contains(at));
+            QVERIFY(!boxFrame.contains(at));
         sendInput(clicks, keyWindows);
         QTest::qWait(300);
         QCOMPARE(QApplication::activeModalWidget(), shown);

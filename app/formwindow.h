@@ -1,32 +1,31 @@
 #pragma once
 
-#include "idleclient.h"
+#include "busycount.h"
 #include "stagedisplay.h"
 #include "stagewindow.h"
 
 #include <QMainWindow>
-#include <QRect>
-#include <QRegion>
-#include <QTimer>
 
 #include <memory>
-#include <vector>
 
+class DriftClock;
 class Field;
-class Navigator;
-class QPushButton;
+class Navigation;
+class RepaintLedger;
 class Scene;
+class WindowBuilder;
 class WindowStateGuard;
 
-// One open window of the game, built from its definition: the layer between Qt and the rules.
-// A click or a tick calls one operation of the rules with the definition's values; the rules
-// change the elements and ask this window to show them.
-class FormWindow : public QMainWindow, public StageDisplay, public IdleClient
+// One open window of the game: ties together what is built from its definition, its scene and
+// the ledger of what waits to be painted, its drift clock and its life while a flight or box
+// runs. A click calls one operation of the rules with the definition's values; the rules
+// change the elements and ask this window, as their display, to show them.
+class FormWindow : public QMainWindow, public StageDisplay
 {
     Q_OBJECT
 
 public:
-    FormWindow(const StageDefinition &definition, Navigator &navigator);
+    FormWindow(const StageDefinition &definition, Navigation &navigation);
     ~FormWindow() override;
 
     // The load step, then shown at its place, in front, with the focus on the first element of
@@ -41,7 +40,13 @@ public:
     StageWindow &stage() { return state; }
     const Scene &scene() const { return *pixels; }
     Field *field() const { return area; }
-    bool timerActive() const { return timer.isActive(); }
+    bool timerActive() const;
+
+    // The drift clock's idle work, which the idle hook runs once the loop is idle; the tests
+    // and the benchmark run it by hand.
+    bool paintUncovered();
+    bool tickDue() const;
+    void runTick();
 
     // StageDisplay
     void spriteMoved(int element, const Sprite &before) override;
@@ -50,12 +55,6 @@ public:
     void intervalChanged(int milliseconds) override;
     void beep() override;
     void message(std::string_view text, std::string_view caption) override;
-
-    // IdleClient
-    bool paintUncovered() override;
-    bool paintPending() const override;
-    bool tickDue() const override { return due; }
-    void runTick() override;
 
 signals:
     void ticked();
@@ -66,32 +65,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenu();
-    void buildElements();
-    void buildTabOrder();
     void perform(const Binding &binding);
-    void place();
     void detach();
-    // Draws what the moves since the last paint uncovered; returns where it drew.
-    QRegion composeUncovered();
-    QWidget *firstFocusable() const;
 
     StageWindow state;
-    Navigator &navigator;
+    Navigation &navigation;
     std::unique_ptr<Scene> pixels;
     Field *area = nullptr;
+    std::unique_ptr<WindowBuilder> builder;
+    std::unique_ptr<RepaintLedger> ledger;
+    std::unique_ptr<DriftClock> clock;
     WindowStateGuard *guard = nullptr;
-    QTimer timer;
-    std::vector<QWidget *> widgets; // by element: its button or focus stand-in, else nullptr
-    QPushButton *defaultButton = nullptr;
-    std::vector<QRect> swept; // by element: where a picture box stood since the last paint
-    std::vector<int> sweptElements;
-    QRegion marked;
-    int freshlyDrawn = -1; // the box the last move drew, while nothing else has been drawn since
-    int busy = 0; // a flight or a box of this window is running
-    QRegion tickShown; // the ships' new places, while a tick runs
-    bool ticking = false;
-    bool due = false;
-    bool closeWhenIdle = false;
-    bool attached = false;
+    BusyCount busy; // the flight or box of this window that is running
 };

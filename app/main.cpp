@@ -1,5 +1,4 @@
 #include "artwork.h"
-#include "formwindow.h"
 #include "navigator.h"
 #include "typeface.h"
 

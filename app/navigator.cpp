@@ -47,6 +47,11 @@ FormWindow *Navigator::openWindow(FormId id)
     return slot;
 }
 
+void Navigator::open(FormId id)
+{
+    openWindow(id);
+}
+
 void Navigator::windowLost(quintptr id)
 {
     for (auto &window : windows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "element.h"
+#include "navigation.h"
 
 #include <QPointer>
 
@@ -12,18 +13,23 @@ class LostWindowWatch;
 struct StageDefinition;
 
 // The windows of the game, each at most once. Opening a closed window builds it afresh from
-// its definition; opening an open one only brings it to the front.
-class Navigator
+// its definition; opening an open one only brings it to the front. The windows reach it only
+// as their Navigation.
+class Navigator : public Navigation
 {
 public:
     Navigator();
-    ~Navigator();
+    ~Navigator() override;
     Navigator(const Navigator &) = delete;
     Navigator &operator=(const Navigator &) = delete;
 
+    // Opens the window by the opening rule and hands it back; null for a window the game has
+    // no definition of.
     FormWindow *openWindow(FormId id);
-    // Closes every window at once, asks nothing and ends the program.
-    void endProgram();
+
+    // Navigation
+    void open(FormId id) override;
+    void endProgram() override;
 
     FormWindow *window(FormId id) const;
     static const StageDefinition *definition(FormId id);

@@ -13,8 +13,8 @@
 #include "windowruns.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>

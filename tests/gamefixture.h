@@ -5,6 +5,7 @@
 #include "idlescheduler.h"
 #include "navigator.h"
 #include "scene.h"
+#include "stages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 
 Q_DECLARE_METATYPE(FormId)
 
@@ -34,6 +36,19 @@ inline void settle(int maxMilliseconds = 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (IdleScheduler::instance().pending() && clock.elapsed() < maxMilliseconds);
     QCoreApplication::processEvents();
+}
+
+// A data table with one row for each window of the game, named after it, in the title
+// window's order: the title window, then every stage.
+inline void addEveryWindow()
+{
+    QTest::addColumn<FormId>("id");
+    const auto addRow = [](const StageDefinition *window) {
+        QTest::newRow(std::string(window->name).c_str()) << window->id;
+    };
+    addRow(&Stages::form1);
+    for (const StageDefinition *stage : Stages::all())
+        addRow(stage);
 }
 
 inline QPushButton *button(FormWindow *window, const char *name)

@@ -107,15 +107,7 @@ void tst_Accessibility::initTestCase()
 
 void tst_Accessibility::everyCaptionIsExposed_data()
 {
-    QTest::addColumn<FormId>("id");
-    QTest::newRow("Form1") << FormId::Form1;
-    QTest::newRow("Form2") << FormId::Form2;
-    QTest::newRow("Form3") << FormId::Form3;
-    QTest::newRow("Form4") << FormId::Form4;
-    QTest::newRow("Form5") << FormId::Form5;
-    QTest::newRow("Form6") << FormId::Form6;
-    QTest::newRow("Form7") << FormId::Form7;
-    QTest::newRow("Form10") << FormId::Form10;
+    addEveryWindow();
 }
 
 void tst_Accessibility::everyCaptionIsExposed()

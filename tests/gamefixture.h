@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(FormId)
 
@@ -155,6 +157,43 @@ inline QImage screenPixels(FormWindow *window)
     QImage image = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
     return image;
+}
+
+// The first pixel where the two images differ, outside the given rectangles; (-1, -1) where
+// none does.
+inline QPoint firstDifference(const QImage &shown, const QImage &fresh,
+                              const std::vector<QRect> &skip)
+{
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            const QPoint p(x, y);
+            if (shown.pixel(p) == fresh.pixel(p))
+                continue;
+            if (std::none_of(skip.begin(), skip.end(),
+                             [p](const QRect &r) { return r.contains(p); }))
+                return p;
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// Where the buttons stand over the field: widgets of their own, which the scene never draws.
+inline std::vector<QRect> buttonPlaces(FormWindow *window)
+{
+    std::vector<QRect> places;
+    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        places.push_back(child->geometry());
+    return places;
+}
+
+// The first pixel of the screen, outside the buttons, that differs from the window's elements
+// composed afresh at one pixel a pixel; (-1, -1) where none does.
+inline QPoint firstDifferenceFromFresh(FormWindow *window)
+{
+    const Scene fresh(window->stage(), 1);
+    return firstDifference(screenPixels(window),
+                           fresh.canvas().convertToFormat(QImage::Format_RGB32),
+                           buttonPlaces(window));
 }
 
 } // namespace GameFixture

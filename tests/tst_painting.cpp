@@ -121,22 +121,11 @@ void tst_Painting::theTrailStaysPixelForPixelUntilTheIdleRepaint()
 
     // The first frame after the flight shows every element afresh, the buttons aside.
     settle();
-    const QImage after = screenPixels(practice);
-    const Scene fresh(practice->stage(), 1);
-    const QImage composed = fresh.canvas().convertToFormat(QImage::Format_RGB32);
-    QRegion buttons;
-    for (QWidget *child : practice->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        buttons += child->geometry();
-    for (int y = 0; y < composed.height(); ++y) {
-        for (int x = 0; x < composed.width(); ++x) {
-            if (after.pixel(x, y) != composed.pixel(x, y) && !buttons.contains(QPoint(x, y)))
-                QFAIL(qPrintable(QStringLiteral("after the flight (%1, %2) is %3, not %4")
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(after.pixel(x, y), 8, 16)
-                                         .arg(composed.pixel(x, y), 8, 16)));
-        }
-    }
+    const QPoint off = firstDifferenceFromFresh(practice);
+    QVERIFY2(off == QPoint(-1, -1),
+             qPrintable(QStringLiteral("after the flight (%1, %2) differs from a fresh window")
+                                .arg(off.x())
+                                .arg(off.y())));
 }
 
 void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce_data()
@@ -164,22 +153,11 @@ void tst_Painting::aMoveShowsThePlaneAtItsNewPlaceAtOnce()
     for (int i = 0; i < clicks; ++i)
         QTest::mouseClick(b, Qt::LeftButton);
     settle();
-    const QImage shown = screenPixels(window);
-    const QImage composed
-            = Scene(window->stage(), 1).canvas().convertToFormat(QImage::Format_RGB32);
-    QRegion buttons;
-    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        buttons += child->geometry();
-    for (int y = 0; y < composed.height(); ++y) {
-        for (int x = 0; x < composed.width(); ++x) {
-            if (shown.pixel(x, y) != composed.pixel(x, y) && !buttons.contains(QPoint(x, y)))
-                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(shown.pixel(x, y), 8, 16)
-                                         .arg(composed.pixel(x, y), 8, 16)));
-        }
-    }
+    const QPoint off = firstDifferenceFromFresh(window);
+    QVERIFY2(off == QPoint(-1, -1),
+             qPrintable(QStringLiteral("(%1, %2) differs from a fresh window")
+                                .arg(off.x())
+                                .arg(off.y())));
 }
 
 void tst_Painting::aHitsNewCountsShowOnScreen()

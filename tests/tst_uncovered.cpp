@@ -18,22 +18,6 @@ constexpr int Rounds = 6;
 
 enum class Play { Ticks, MovesAndTicks, FlightsAndTicks };
 
-// The first pixel where the two differ, outside the given rectangles; (-1, -1) where none does.
-QPoint firstDifference(const QImage &shown, const QImage &fresh, const std::vector<QRect> &skip)
-{
-    for (int y = 0; y < fresh.height(); ++y) {
-        for (int x = 0; x < fresh.width(); ++x) {
-            const QPoint p(x, y);
-            if (shown.pixel(p) == fresh.pixel(p))
-                continue;
-            if (std::none_of(skip.begin(), skip.end(),
-                             [p](const QRect &r) { return r.contains(p); }))
-                return p;
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 } // namespace
 
 class tst_Uncovered : public QObject
@@ -82,9 +66,7 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
             buttons.push_back(b);
     }
     QVERIFY(play == Play::Ticks || !buttons.empty());
-    std::vector<QRect> children;
-    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        children.push_back(child->geometry());
+    const std::vector<QRect> children = buttonPlaces(window);
 
     for (int round = 0; round < Rounds; ++round) {
         // A flight of step 1 takes seconds on a real X server: the fire buttons go once.
@@ -133,9 +115,7 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
     settle();
     if (window->scene().canvas().devicePixelRatio() != 1)
         QSKIP("the screen is compared at one device pixel a pixel");
-    std::vector<QRect> children;
-    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        children.push_back(child->geometry());
+    const std::vector<QRect> children = buttonPlaces(window);
     // Seen from inside the tick, once it has painted: the ships stand at their new places and
     // nothing is left where they stood, before the loop has run again.
     QStringList seen;

@@ -41,7 +41,7 @@ constexpr int IdleWindowCounts[] = {1, 4, 8};
 constexpr int IdleSeconds = 30;
 constexpr int QuickIdleSeconds = 3;
 // Start-ups of each program, alternating, and memory readings.
-constexpr int StartupRuns = 10;
+constexpr int StartupRuns = 30;
 constexpr int MemoryRuns = 3;
 // What a memory run reports, in kilobytes: all resident memory, the X server's shared images
 // and the heap with the images.
@@ -101,15 +101,35 @@ QProcessEnvironment platform(const char *name)
     return env;
 }
 
-double median(std::vector<double> values)
+// The readings that came back, in order.
+std::vector<double> sortedReadings(std::vector<double> values)
 {
     values.erase(std::remove_if(values.begin(), values.end(),
                                 [](double v) { return !std::isfinite(v); }),
                  values.end());
-    if (values.empty())
-        return Missing;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values;
+}
+
+double median(std::vector<double> values)
+{
+    values = sortedReadings(std::move(values));
+    return values.empty() ? Missing : values[values.size() / 2];
+}
+
+// A program's start-ups: their median, then the middle half of them and the fastest and
+// slowest, since one start on a shared machine can take twice another.
+QString startSpread(std::vector<double> starts)
+{
+    starts = sortedReadings(std::move(starts));
+    if (starts.empty())
+        return BenchTable::millis(Missing);
+    const auto ms = [](double ns) {
+        return QString::number(ns / 1e6, 'f', 0);
+    };
+    return QStringLiteral("%1 (middle half %2–%3 ms, all %4–%5 ms)")
+            .arg(BenchTable::millis(starts[starts.size() / 2]), ms(starts[starts.size() / 4]),
+                 ms(starts[starts.size() * 3 / 4]), ms(starts.front()), ms(starts.back()));
 }
 
 QString verdict(bool met)
@@ -314,11 +334,20 @@ int drive(bool quick)
                   for (const char *key : MemoryKeys)
                       readings[QLatin1String(key)].push_back(figure(run, QLatin1String(key)));
               };
+    const auto start = [](const QString &program, std::vector<double> &starts) {
+        starts.push_back(
+                figure(runChild(program, {}, platform("xcb")), QStringLiteral("startupNs")));
+    };
+    // Each goes first in every other pair, so that neither always starts on the caches the
+    // other has just warmed.
     for (int i = 0; i < (quick ? 1 : StartupRuns); ++i) {
-        gameStarts.push_back(
-                figure(runChild(game, {}, platform("xcb")), QStringLiteral("startupNs")));
-        bareStarts.push_back(
-                figure(runChild(bare, {}, platform("xcb")), QStringLiteral("startupNs")));
+        if (i % 2 == 0) {
+            start(game, gameStarts);
+            start(bare, bareStarts);
+        } else {
+            start(bare, bareStarts);
+            start(game, gameStarts);
+        }
     }
     for (int i = 0; i < (quick ? 1 : MemoryRuns); ++i) {
         readMemory(gameMemory, runChild(game, {QStringLiteral("--all")}, platform("xcb")));
@@ -337,9 +366,11 @@ int drive(bool quick)
     };
     const double gameStart = median(gameStarts);
     const double bareStart = median(bareStarts);
-    table.add({QStringLiteral("Start-up, exec to the title window's first paint, X11"),
-               BenchTable::millis(gameStart),
-               QStringLiteral("bare window with one label %1").arg(BenchTable::millis(bareStart)),
+    table.add({QStringLiteral("Start-up, exec to the title window's first paint, X11 (median "
+                              "of %1 starts of each, alternated)")
+                       .arg(gameStarts.size()),
+               startSpread(gameStarts),
+               QStringLiteral("bare window with one label %1").arg(startSpread(bareStarts)),
                BenchTable::times(gameStart / bareStart), QStringLiteral("≤ 1.15×"),
                verdict(gameStart / bareStart <= StartupGoal)});
     const double gameKb = median(gameMemory[QStringLiteral("rssKb")]);

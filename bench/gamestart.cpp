@@ -5,19 +5,21 @@
 #include "formwindow.h"
 #include "navigator.h"
 #include "stages.h"
-#include "typeface.h"
+#include "startup.h"
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char *argv[])
 {
     const bool all = argc > 1 && std::strcmp(argv[1], "--all") == 0;
+    Startup startup;
+    if (!startup.beforeApplication())
+        return EXIT_FAILURE;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("picorado"));
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setFont(Typeface::font({}));
+    startup.afterApplication();
 
     Navigator navigator;
     FormWindow *title = navigator.openWindow(FormId::Form1);

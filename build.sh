@@ -14,7 +14,7 @@ command=${1:-play}
 # font, sound library and theme, and Qt's Wayland platform (without it a Wayland desktop runs
 # the game through XWayland); then what only the tests use.
 packages=(
-    cmake ninja-build g++ qt6-base-dev
+    cmake ninja-build g++ qt6-base-dev libfontconfig-dev
     fonts-ipafont-gothic libcanberra0 sound-theme-freedesktop
     qt6-wayland
     libxkbcommon-dev qt6-base-private-dev

@@ -76,6 +76,10 @@ bool Startup::beforeApplication()
         return false;
     }
     keepScalePlayable();
+    // fontconfig reads its settings and its lists of faces once a program, for the check as
+    // for Qt's first font. Here that happens while Qt starts, which waits mostly on the
+    // display and on loading its plugins, and Qt's first font finds them read.
+    japaneseFace = std::async(std::launch::async, &Typeface::hasJapaneseFace);
     qInstallMessageHandler(startupMessages);
     return true;
 }
@@ -90,7 +94,7 @@ void Startup::afterApplication()
     // Wayland desktops find the game's menu entry, and with it its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picorado.picorado"));
     QApplication::setApplicationDisplayName(QString());
-    if (!Typeface::hasJapaneseFace())
+    if (!japaneseFace.get())
         std::fputs(NoJapaneseFace, stderr);
     QApplication::setFont(Typeface::font({}));
     // Message boxes carry the common icon too.

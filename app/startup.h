@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+
 // The game's start as a player starts it, in two halves around Qt's application: the settings
 // it checks before Qt starts, and after it what Qt said on the way, the application's names,
 // font and icon, and the warning for a missing Japanese face. The benchmark's probe of the
@@ -8,8 +10,12 @@ class Startup
 {
 public:
     // False when no display can be opened (said on standard error; the game ends). Else the
-    // scale is made playable and Qt's start-up messages are held back.
+    // scale is made playable, Qt's start-up messages are held back, and the installed faces
+    // are read on a thread of their own while Qt starts.
     bool beforeApplication();
     // Once the application exists.
     void afterApplication();
+
+private:
+    std::future<bool> japaneseFace;
 };

@@ -1,7 +1,8 @@
 #include "typeface.h"
 
-#include <QFontDatabase>
 #include <QStringList>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 
@@ -50,5 +51,15 @@ QColor Typeface::colour(Colour colour)
 
 bool Typeface::hasJapaneseFace()
 {
-    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+    if (!FcInit())
+        return false;
+    FcPattern *japanese = FcNameParse(reinterpret_cast<const FcChar8 *>(":lang=ja"));
+    FcObjectSet *family = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *faces = FcFontList(nullptr, japanese, family);
+    const bool found = faces && faces->nfont > 0;
+    if (faces)
+        FcFontSetDestroy(faces);
+    FcObjectSetDestroy(family);
+    FcPatternDestroy(japanese);
+    return found;
 }

@@ -16,5 +16,7 @@ public:
     static int pixelSize(float points);
     static QColor colour(Colour colour);
     // Whether any installed face has Japanese glyphs; without one every text shows as boxes.
+    // It asks fontconfig, which Qt's fonts read too, so it may run on any thread and before
+    // Qt has started.
     static bool hasJapaneseFace();
 };

@@ -367,8 +367,9 @@ int drive(bool quick)
     const double gameStart = median(gameStarts);
     const double bareStart = median(bareStarts);
     table.add({QStringLiteral("Start-up, exec to the title window's first paint, X11 (median "
-                              "of %1 starts of each, alternated)")
-                       .arg(gameStarts.size()),
+                              "of %1 start%2 of each, alternated)")
+                       .arg(gameStarts.size())
+                       .arg(gameStarts.size() == 1 ? QString() : QStringLiteral("s")),
                startSpread(gameStarts),
                QStringLiteral("bare window with one label %1").arg(startSpread(bareStarts)),
                BenchTable::times(gameStart / bareStart), QStringLiteral("≤ 1.15×"),

@@ -80,7 +80,10 @@ bool Startup::beforeApplication()
     // fontconfig reads its settings and its lists of faces once a program, for the check as
     // for Qt's first font. Here that happens while Qt starts, which waits mostly on the
     // display and on loading its plugins, and Qt's first font finds them read.
-    japaneseFace = std::async(std::launch::async, &Typeface::hasJapaneseFace);
+    japaneseFace = std::async(std::launch::async, [] {
+        Typeface::families();
+        return Typeface::hasJapaneseFace();
+    });
     qInstallMessageHandler(startupMessages);
     return true;
 }

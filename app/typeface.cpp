@@ -4,27 +4,52 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
 
 // The face every text of the game asks for, then proportional Japanese Gothic faces that
 // stand in for it on Linux desktops.
-const QStringList &families()
+constexpr std::array<const char *, 4> WantedFamilies = {
+        "ＭＳ Ｐゴシック",
+        "MS PGothic",
+        "IPAPGothic",
+        "Noto Sans CJK JP",
+};
+
+bool isInstalled(const char *family)
 {
-    static const QStringList names = {
-            QStringLiteral("ＭＳ Ｐゴシック"),
-            QStringLiteral("MS PGothic"),
-            QStringLiteral("IPAPGothic"),
-            QStringLiteral("Noto Sans CJK JP"),
-    };
-    return names;
+    FcPattern *named = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *faces = FcFontList(nullptr, named, objects);
+    const bool found = faces && faces->nfont > 0;
+    if (faces)
+        FcFontSetDestroy(faces);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(named);
+    return found;
 }
 
 // The default font of every element without one of its own.
 constexpr float DefaultPoints = 9.0f;
 
 } // namespace
+
+const QStringList &Typeface::families()
+{
+    static const QStringList names = [] {
+        QStringList wanted;
+        QStringList installed;
+        for (const char *family : WantedFamilies) {
+            wanted.append(QString::fromUtf8(family));
+            if (isInstalled(family))
+                installed.append(wanted.back());
+        }
+        return installed.isEmpty() ? wanted : installed;
+    }();
+    return names;
+}
 
 int Typeface::pixelSize(float points)
 {

@@ -1,21 +1,13 @@
 #include "artwork.h"
 
-#include <QPixmap>
-
 #include <array>
-
-// The pictures' XPM sources, compiled in as arrays: Qt reads an array directly, while reading
-// an XPM file first loads every image format plugin installed to ask whether it knows the file.
-#include "icon.xpm"
-#include "launcher.xpm"
-#include "ship.xpm"
-#include "shot.xpm"
 
 namespace {
 
-QImage load(const char *const xpm[])
+QImage load(const char *path)
 {
-    return QImage(xpm).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage picture(QString::fromLatin1(path));
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -24,15 +16,15 @@ const QImage &Artwork::image(ImageId id)
 {
     static const std::array<QImage, 4> pictures = {
             QImage(),
-            load(launcher_xpm),
-            load(shot_xpm),
-            load(ship_xpm),
+            load(":/assets/launcher.xpm"),
+            load(":/assets/shot.xpm"),
+            load(":/assets/ship.xpm"),
     };
     return pictures[static_cast<std::size_t>(id)];
 }
 
 QIcon Artwork::windowIcon()
 {
-    static const QIcon icon {QPixmap(icon_xpm)};
+    static const QIcon icon(QStringLiteral(":/assets/icon.xpm"));
     return icon;
 }

@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QImage>
 
-// The game's pictures, compiled in from their XPM sources.
+// The game's pictures, compiled in as resources.
 class Artwork
 {
 public:

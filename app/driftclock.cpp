@@ -6,7 +6,11 @@
 
 DriftClock::DriftClock(StageWindow &stage, RepaintLedger &ledger) : stage(stage), ledger(ledger)
 {
-    timer.setTimerType(Qt::PreciseTimer);
+    // Qt moves a coarse clock's expiry by up to 5 % towards a round 100 ms of the monotonic
+    // clock, so the clocks of windows opened at different moments fall into step within a
+    // second and then tick in one loop pass, still every 100 ms on average: one wake-up of
+    // the program and one idle pass for all the windows instead of one for each.
+    timer.setTimerType(Qt::CoarseTimer);
     connect(&timer, &QTimer::timeout, this, [this] {
         due = true;
         IdleScheduler::instance().wakeFromTimer();

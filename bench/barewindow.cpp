@@ -6,7 +6,9 @@
 // --floor-idle WINDOWS SECONDS opens the first WINDOWS plain windows of the game's client sizes
 // in the title window's order, each stage's window repainting its drifting ships' old and new
 // places at every tick of its own clock, and reports their processor time while left alone;
-// --floor-all opens all eight, each with one label in the game's font, and reports their memory.
+// --floor-idle-aligned WINDOWS SECONDS does the same with coarse clocks, which Qt brings into
+// step so that every window ticks in the same loop pass; --floor-all opens all eight, each with
+// one label in the game's font, and reports their memory.
 #include "benchloop.h"
 #include "firstpaint.h"
 #include "gameconstants.h"
@@ -56,10 +58,12 @@ QSize clientSize(const StageDefinition &definition)
 // A plain window of a game window's client size whose own clock, started as it opens, asks Qt
 // at every tick to repaint where the stage's drifting ships were and are, as the game's tick
 // does; it paints those places from an image of the window's back colour and draws nothing.
+// A precise clock keeps the moment it was started; a coarse one falls into step with the
+// other windows' coarse clocks.
 class ShipWindow : public QWidget
 {
 public:
-    ShipWindow(const StageDefinition &definition, int &ticks, int &paints)
+    ShipWindow(const StageDefinition &definition, Qt::TimerType clockType, int &ticks, int &paints)
         : definition(definition), ticks(ticks), paints(paints)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -76,7 +80,7 @@ public:
                 ships.push_back({{ship->left, ship->top, ship->width, ship->height},
                                  float(entry.velocity)});
         }
-        clock.setTimerType(Qt::PreciseTimer);
+        clock.setTimerType(clockType);
         connect(&clock, &QTimer::timeout, this, [this] { tick(); });
     }
 
@@ -134,7 +138,7 @@ private:
     QTimer clock;
 };
 
-void idleFloor(int windows, int seconds)
+void idleFloor(int windows, int seconds, Qt::TimerType clockType)
 {
     std::vector<std::unique_ptr<ShipWindow>> open;
     int ticks = 0;
@@ -142,7 +146,8 @@ void idleFloor(int windows, int seconds)
     int ships = 0;
     const std::vector<const StageDefinition *> order = gameWindows();
     for (int i = 0; i < windows && i < int(order.size()); ++i) {
-        open.push_back(std::make_unique<ShipWindow>(*order[std::size_t(i)], ticks, paints));
+        open.push_back(
+                std::make_unique<ShipWindow>(*order[std::size_t(i)], clockType, ticks, paints));
         open.back()->open();
         waitExposed(open.back().get());
         ships += open.back()->shipCount();
@@ -170,10 +175,12 @@ int main(int argc, char *argv[])
     const int idleSeconds
             = argc > 2 && std::strcmp(argv[1], "--idle") == 0 ? std::atoi(argv[2]) : 0;
     const bool idleFloorRun = argc > 3 && std::strcmp(argv[1], "--floor-idle") == 0;
+    const bool alignedFloorRun = argc > 3 && std::strcmp(argv[1], "--floor-idle-aligned") == 0;
     QApplication app(argc, argv);
     QApplication::setFont(Typeface::font({}));
-    if (idleFloorRun) {
-        idleFloor(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (idleFloorRun || alignedFloorRun) {
+        idleFloor(std::atoi(argv[2]), std::atoi(argv[3]),
+                  alignedFloorRun ? Qt::CoarseTimer : Qt::PreciseTimer);
         return 0;
     }
     if (memoryFloor) {

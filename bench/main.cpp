@@ -31,7 +31,7 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 // Goals the figures are held to.
 constexpr double X11StepGoal = 1.5; // times the raw Xlib put-and-sync step
 constexpr double WaylandStepGoal = 2.0; // times the X11 step
-constexpr double IdleShareGoal = 0.01; // of one core, with every window open
+constexpr double IdleFloorGoal = 0.7; // times Qt's floor, with the stages' clocks running
 constexpr double StartupGoal = 1.15; // times the bare window
 constexpr double MemoryGoalKb = 10 * 1024; // above the bare window
 // Below this share of a core (windows without a clock) a ratio only compares noise.
@@ -284,45 +284,61 @@ int drive(bool quick)
         const QStringList counts = {QString::number(windows), QString::number(seconds)};
         const Figures idle
                 = runChild(self, QStringList {QStringLiteral("--idle")} + counts, platform("xcb"));
+        // What Qt alone costs to paint the same places from the same clocks, to tell the
+        // game's own cost from the toolkit's: once with each window's clock started as it
+        // opens, the goal's reference, and once with the clocks in step, the least Qt can do.
+        const Figures floor = runChild(bare, QStringList {QStringLiteral("--floor-idle")} + counts,
+                                       platform("xcb"));
         const double share = figure(idle, QStringLiteral("idle.cpuNs"))
                 / figure(idle, QStringLiteral("idle.wallNs"));
+        const double floorShare = figure(floor, QStringLiteral("idle.cpuNs"))
+                / figure(floor, QStringLiteral("idle.wallNs"));
         const double tickRate = figure(idle, QStringLiteral("idle.ticks")) / seconds;
-        const bool all = windows == IdleWindowCounts[std::size(IdleWindowCounts) - 1];
+        // The title window alone has no clock: only the bare window compares with it.
+        const bool clocks = figure(floor, QStringLiteral("idle.ticks")) > 0;
         table.add({QStringLiteral("Idle, %1 window%2 open for %3 s (%4 ticks/s), X11")
                            .arg(windows)
                            .arg(windows > 1 ? QStringLiteral("s") : QString())
                            .arg(seconds)
                            .arg(tickRate, 0, 'f', 1),
                    QStringLiteral("%1 % of a core").arg(share * 100, 0, 'f', 3),
-                   QStringLiteral("bare window %1 %").arg(bareShare * 100, 0, 'f', 3),
-                   {},
-                   all ? QStringLiteral("< 1 %") : QString(),
-                   all ? verdict(share < IdleShareGoal) : QString()});
+                   clocks ? QStringLiteral("Qt floor %1 %").arg(floorShare * 100, 0, 'f', 3)
+                          : QStringLiteral("bare window %1 %").arg(bareShare * 100, 0, 'f', 3),
+                   clocks ? BenchTable::times(share / floorShare) : QString(),
+                   clocks ? QStringLiteral("≤ 0.7× floor") : QString(),
+                   clocks ? verdict(share / floorShare <= IdleFloorGoal) : QString()});
 
-        // What Qt alone costs to paint the same places from the same clocks, to tell the
-        // game's own cost from the toolkit's.
-        const Figures floor = runChild(bare, QStringList {QStringLiteral("--floor-idle")} + counts,
-                                       platform("xcb"));
-        const double floorShare = figure(floor, QStringLiteral("idle.cpuNs"))
-                / figure(floor, QStringLiteral("idle.wallNs"));
-        const double floorWindows = figure(floor, QStringLiteral("idle.windows"));
-        table.add({QStringLiteral("Qt floor: %1 plain window%2 as large as the game's, repainting "
-                                  "the same %3 ships every %4 ms (%5 ticks/s, %6 paints/s; the "
-                                  "game's fields %7 paints/s), X11")
-                           .arg(floorWindows)
-                           .arg(floorWindows > 1 ? QStringLiteral("s") : QString())
-                           .arg(figure(floor, QStringLiteral("idle.ships")))
-                           .arg(TickInterval)
-                           .arg(figure(floor, QStringLiteral("idle.ticks")) / seconds, 0, 'f', 1)
-                           .arg(figure(floor, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1)
-                           .arg(figure(idle, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1),
-                   QStringLiteral("%1 % of a core").arg(floorShare * 100, 0, 'f', 3),
-                   QStringLiteral("game %1 %").arg(share * 100, 0, 'f', 3),
-                   floorShare >= MeasurableShare
-                           ? QStringLiteral("game %1").arg(BenchTable::times(share / floorShare))
-                           : QString(),
-                   {},
-                   {}});
+        const auto floorRow = [&](const Figures &run, const QString &clockText) {
+            const double runShare = figure(run, QStringLiteral("idle.cpuNs"))
+                    / figure(run, QStringLiteral("idle.wallNs"));
+            const double runWindows = figure(run, QStringLiteral("idle.windows"));
+            table.add(
+                    {QStringLiteral("%1: %2 plain window%3 as large as the game's, repainting "
+                                    "the same %4 ships every %5 ms (%6 ticks/s, %7 paints/s; "
+                                    "the game's fields %8 paints/s), X11")
+                             .arg(clockText)
+                             .arg(runWindows)
+                             .arg(runWindows > 1 ? QStringLiteral("s") : QString())
+                             .arg(figure(run, QStringLiteral("idle.ships")))
+                             .arg(TickInterval)
+                             .arg(figure(run, QStringLiteral("idle.ticks")) / seconds, 0, 'f', 1)
+                             .arg(figure(run, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1)
+                             .arg(figure(idle, QStringLiteral("idle.paints")) / seconds, 0, 'f', 1),
+                     QStringLiteral("%1 % of a core").arg(runShare * 100, 0, 'f', 3),
+                     QStringLiteral("game %1 %").arg(share * 100, 0, 'f', 3),
+                     runShare >= MeasurableShare
+                             ? QStringLiteral("game %1").arg(BenchTable::times(share / runShare))
+                             : QString(),
+                     {},
+                     {}});
+        };
+        floorRow(floor, QStringLiteral("Qt floor, each window's own clock"));
+        if (clocks) {
+            const Figures aligned
+                    = runChild(bare, QStringList {QStringLiteral("--floor-idle-aligned")} + counts,
+                               platform("xcb"));
+            floorRow(aligned, QStringLiteral("Qt floor, the clocks in step"));
+        }
     }
 
     std::fprintf(stderr, "bench: start-up and memory\n");

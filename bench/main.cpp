@@ -13,6 +13,7 @@
 #include "windowruns.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
@@ -52,6 +53,12 @@ struct FlightCase
     const char *form;
     int step;
 };
+// The last line of a child that has reported every figure, and how long it then may take
+// to exit.
+constexpr char DoneLine[] = "done 1\n";
+constexpr int ExitWaitMilliseconds = 30000;
+constexpr int PollMilliseconds = 1000;
+
 constexpr FlightCase Flights[] = {
         {"Form2", 1}, {"Form3", 1}, {"Form3", 3}, {"Form3", 8}, {"Form3", 200}, {"Form3", 900},
 };
@@ -76,13 +83,33 @@ Figures runChild(const QString &program, const QStringList &arguments,
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
-    child.waitForFinished(-1);
+    // Qt's Wayland platform now and then hangs in its display's teardown, after the child has
+    // reported everything: such a child is ended a while after it has said it is done.
+    QByteArray output;
+    QElapsedTimer sinceDone;
+    bool endedAfterReport = false;
+    while (!child.waitForFinished(PollMilliseconds) && child.state() != QProcess::NotRunning) {
+        output += child.readAllStandardOutput();
+        if (!sinceDone.isValid() && output.contains(DoneLine))
+            sinceDone.start();
+        if (sinceDone.isValid() && sinceDone.elapsed() > ExitWaitMilliseconds) {
+            std::fprintf(stderr, "bench: %s %s reported its figures but did not exit; ended\n",
+                         qPrintable(program), qPrintable(arguments.join(u' ')));
+            child.kill();
+            child.waitForFinished(-1);
+            endedAfterReport = true;
+            break;
+        }
+    }
+    output += child.readAllStandardOutput();
     Figures figures;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
             figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
     }
+    if (endedAfterReport)
+        return figures;
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || figures.empty()) {
         std::fprintf(stderr, "bench: %s %s did not finish\n", qPrintable(program),
                      qPrintable(arguments.join(u' ')));
@@ -160,6 +187,8 @@ int windowsChild(int argc, char *argv[], bool quick)
     WindowRuns runs(navigator, quick, QApplication::platformName() == QLatin1String("xcb"));
     runs.flights();
     runs.tick();
+    std::fputs(DoneLine, stdout);
+    std::fflush(stdout);
     // Ends as the game does, from its event loop: Qt's Wayland platform leaves that loop with
     // its display read settled, and can then shut down without waiting on its reader thread.
     QTimer::singleShot(0, &app, &QCoreApplication::quit);

@@ -11,7 +11,6 @@
 #include <QRegion>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -32,14 +31,13 @@ QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
 
 } // namespace
 
-Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
-    : stage(window), ratio(devicePixelRatio)
+Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
+    : stage(window), ratio(devicePixelRatio), keeps(keeps)
 {
     const StageDefinition &def = window.definition();
     field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel),
                   qRound(def.clientHeight / TwipsPerPixel));
     back = Typeface::colour(def.back);
-    pixels = blankImage(field.size(), ratio, back);
     boxImages.resize(static_cast<std::size_t>(window.count()));
     for (int i = window.count() - 1; i >= 0; --i) {
         const Element &e = window.element(i);
@@ -62,6 +60,11 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
     }
     for (int i = 0; i < window.count(); ++i) {
         const Element &e = window.element(i);
+        if (keeps == Keeps::UnderButtons && e.kind == ElementKind::Button) {
+            const QRect under = labelRect(i).intersected(field);
+            if (!under.isEmpty())
+                kept.push_back({under, blankImage(under.size(), ratio, back), nullptr});
+        }
         if (e.kind != ElementKind::PictureBox)
             continue;
         pictureBoxes.push_back(i);
@@ -75,7 +78,17 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
         }
         boxImages[static_cast<std::size_t>(i)] = box;
     }
+    if (keeps == Keeps::Everything)
+        kept.push_back({field, blankImage(field.size(), ratio, back), nullptr});
     compose(field);
+}
+
+Scene::~Scene() = default;
+
+const QImage &Scene::canvas() const
+{
+    Q_ASSERT(keeps == Keeps::Everything);
+    return kept.back().pixels;
 }
 
 int Scene::pixelOf(float twips)
@@ -105,29 +118,57 @@ QRect Scene::labelRect(int element) const
     return pixelRect({e.left, e.top, e.width, e.height});
 }
 
-void Scene::drawBox(QPainter &painter, int element)
-{
-    painter.drawImage(spriteRect(element).topLeft(), boxImages[static_cast<std::size_t>(element)]);
-}
-
-template<typename Draw> void Scene::paintCanvas(Draw &&draw)
-{
-    if (batch) {
-        draw(*batch);
-        return;
-    }
-    QPainter painter(&pixels);
-    draw(painter);
-}
-
 void Scene::openBatch()
 {
-    batch = std::make_unique<QPainter>(&pixels);
+    batching = true;
 }
 
 void Scene::closeBatch()
 {
-    batch.reset();
+    batching = false;
+    for (Kept &k : kept)
+        k.batch.reset();
+}
+
+void Scene::record(Drawing &&drawing)
+{
+    for (Kept &k : kept) {
+        if (!drawing.clip.intersects(k.where))
+            continue;
+        auto draw = [&](QPainter &painter) {
+            painter.save();
+            painter.translate(-k.where.topLeft());
+            replay(painter, drawing);
+            painter.restore();
+        };
+        if (!batching) {
+            QPainter painter(&k.pixels);
+            draw(painter);
+            continue;
+        }
+        if (!k.batch)
+            k.batch = std::make_unique<QPainter>(&k.pixels);
+        draw(*k.batch);
+    }
+    if (keeps == Keeps::Everything)
+        return;
+    // What this drawing covers, the earlier ones no longer need to paint: held drawings stay
+    // as few as the places they cover, however long the window waits for its next paint
+    // (minimised, say).
+    std::erase_if(unpainted, [&](Drawing &earlier) {
+        earlier.clip -= drawing.clip;
+        return earlier.clip.isEmpty();
+    });
+    unpainted.push_back(std::move(drawing));
+}
+
+void Scene::replay(QPainter &painter, const Drawing &drawing) const
+{
+    painter.setClipRegion(drawing.clip, Qt::IntersectClip);
+    if (drawing.surface)
+        drawSurface(painter, drawing.clip.boundingRect(), drawing.lines);
+    for (const Placed &box : drawing.boxes)
+        painter.drawImage(box.at, boxImages[static_cast<std::size_t>(box.element)]);
 }
 
 QRect Scene::drawSprite(int element)
@@ -135,25 +176,41 @@ QRect Scene::drawSprite(int element)
     const QRect place = spriteRect(element).intersected(field);
     if (place.isEmpty())
         return {};
-    std::optional<QRegion> visible;
+    Drawing drawing;
+    drawing.clip = QRegion(place);
     for (int front : pictureBoxes) {
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
-        if (!over.isEmpty()) {
-            if (!visible)
-                visible = QRegion(place);
-            *visible -= over;
-        }
+        if (!over.isEmpty())
+            drawing.clip -= over;
     }
-    paintCanvas([&](QPainter &painter) {
-        if (visible)
-            painter.setClipRegion(*visible);
-        else
-            painter.setClipRect(place);
-        drawBox(painter, element);
-    });
+    if (drawing.clip.isEmpty())
+        return place;
+    drawing.boxes.push_back({element, spriteRect(element).topLeft()});
+    record(std::move(drawing));
     return place;
+}
+
+Scene::Drawing Scene::composition(const QRegion &clip)
+{
+    Drawing drawing;
+    drawing.clip = clip;
+    drawing.surface = true;
+    const QRect bounds = clip.boundingRect();
+    drawing.lines.resize(surfaceItems.size());
+    for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
+        SurfaceItem &item = surfaceItems[i];
+        if (stage.element(item.element).kind == ElementKind::Label
+            && item.covers.intersects(bounds))
+            drawing.lines[i] = linesOf(item);
+    }
+    for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
+        const QRect place = spriteRect(*it);
+        if (place.intersects(bounds))
+            drawing.boxes.push_back({*it, place.topLeft()});
+    }
+    return drawing;
 }
 
 void Scene::compose(const QRect &area)
@@ -161,14 +218,61 @@ void Scene::compose(const QRect &area)
     const QRect clip = area.intersected(field);
     if (clip.isEmpty())
         return;
-    paintCanvas([&](QPainter &painter) {
-        painter.setClipRect(clip);
-        drawSurface(painter, clip);
-        for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
-            if (spriteRect(*it).intersects(clip))
-                drawBox(painter, *it);
+    record(composition(QRegion(clip)));
+}
+
+void Scene::copyKept(QPainter &painter, const Kept &from, const QRegion &region) const
+{
+    for (const QRect &r : region) {
+        const QRect source = r.translated(-from.where.topLeft());
+        painter.drawImage(r.topLeft(), from.pixels,
+                          QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio,
+                                 source.height() * ratio));
+    }
+}
+
+void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
+{
+    if (keeps == Keeps::Everything) {
+        copyKept(painter, kept.back(), region);
+        return;
+    }
+    // Where Qt asks for more than was drawn, the backing store holds the field's last drawn
+    // pixels, except under the buttons, which it painted over them.
+    QRegion asked = region;
+    for (const Drawing &drawing : unpainted)
+        asked -= drawing.clip;
+    if (!asked.isEmpty()) {
+        if (storeHolds) {
+            for (const Kept &k : kept)
+                copyKept(painter, k, asked.intersected(k.where));
+        } else {
+            paintAfresh(painter, asked);
         }
+    }
+    std::erase_if(unpainted, [&](Drawing &drawing) {
+        painter.save();
+        painter.setClipRegion(region);
+        replay(painter, drawing);
+        painter.restore();
+        drawing.clip -= region;
+        return drawing.clip.isEmpty();
     });
+}
+
+void Scene::paintElsewhere(QPainter &painter, const QRegion &region)
+{
+    if (keeps == Keeps::Everything)
+        copyKept(painter, kept.back(), region);
+    else
+        paintAfresh(painter, region);
+}
+
+void Scene::paintAfresh(QPainter &painter, const QRegion &region)
+{
+    painter.save();
+    replay(painter, composition(region.intersected(field)));
+    painter.restore();
 }
 
 const QStringList &Scene::linesOf(SurfaceItem &label)
@@ -183,10 +287,12 @@ const QStringList &Scene::linesOf(SurfaceItem &label)
     return label.lines;
 }
 
-void Scene::drawSurface(QPainter &painter, const QRect &clip)
+void Scene::drawSurface(QPainter &painter, const QRect &clip,
+                        const std::vector<QStringList> &lines) const
 {
     painter.fillRect(clip, back);
-    for (SurfaceItem &item : surfaceItems) {
+    for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
+        const SurfaceItem &item = surfaceItems[i];
         if (!item.covers.intersects(clip))
             continue;
         if (stage.element(item.element).kind == ElementKind::Line) {
@@ -199,13 +305,13 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip)
         }
         const QRect &box = item.covers;
         painter.save();
-        painter.setClipRect(box.intersected(clip));
+        painter.setClipRect(box.intersected(clip), Qt::IntersectClip);
         painter.fillRect(box, item.back);
         painter.setPen(item.text);
         painter.setFont(item.font);
         const QFontMetricsF metrics(item.font);
         qreal baseline = box.top() + metrics.ascent();
-        for (const QString &line : linesOf(item)) {
+        for (const QString &line : lines[i]) {
             if (baseline - metrics.ascent() >= box.bottom() + 1)
                 break;
             painter.drawText(QPointF(box.left(), baseline), line);

@@ -11,6 +11,8 @@
 #include <QRegion>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -27,6 +29,25 @@ QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
     image.setDevicePixelRatio(ratio);
     image.fill(fill);
     return image;
+}
+
+// A picture box's look: its back colour, then its picture at the top-left. Boxes of the same
+// size, colour and picture (a fleet's ships) share one image.
+QImage boxImage(const QSize &size, qreal ratio, Colour back, ImageId picture)
+{
+    using Look = std::tuple<int, int, qreal, Colour, ImageId>;
+    static std::map<Look, QImage> looks;
+    QImage &box = looks[Look(size.width(), size.height(), ratio, back, picture)];
+    if (!box.isNull())
+        return box;
+    box = blankImage(size, ratio, Typeface::colour(back));
+    if (picture != ImageId::None) {
+        QPainter p(&box);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QImage &drawn = Artwork::image(picture);
+        p.drawImage(QRect(QPoint(0, 0), drawn.size()), drawn);
+    }
+    return box;
 }
 
 } // namespace
@@ -69,14 +90,7 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
             continue;
         pictureBoxes.push_back(i);
         const QSize size(qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
-        QImage box = blankImage(size, ratio, Typeface::colour(e.back));
-        if (e.image != ImageId::None) {
-            QPainter p(&box);
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            const QImage &picture = Artwork::image(e.image);
-            p.drawImage(QRect(QPoint(0, 0), picture.size()), picture);
-        }
-        boxImages[static_cast<std::size_t>(i)] = box;
+        boxImages[static_cast<std::size_t>(i)] = boxImage(size, ratio, e.back, e.image);
     }
     if (keeps == Keeps::Everything)
         kept.push_back({field, blankImage(field.size(), ratio, back), nullptr});

@@ -50,7 +50,32 @@ QImage boxImage(const QSize &size, qreal ratio, Colour back, ImageId picture)
     return box;
 }
 
+// True when the region covers the whole rectangle. A region's rectangles never overlap, so
+// their parts inside it add up to its area exactly where they cover it.
+bool covers(const QRegion &region, const QRect &rect)
+{
+    qint64 area = 0;
+    for (const QRect &r : region) {
+        const QRect part = r.intersected(rect);
+        area += qint64(part.width()) * part.height();
+    }
+    return area == qint64(rect.width()) * rect.height();
+}
+
 } // namespace
+
+bool Scene::Drawing::subtract(const QRegion &covered)
+{
+    if (!covered.boundingRect().intersects(bounds))
+        return false;
+    if (shape.isEmpty() && covers(covered, bounds))
+        return true;
+    shape = clip().subtracted(covered);
+    bounds = shape.boundingRect();
+    if (shape.rectCount() == 1)
+        shape = QRegion();
+    return bounds.isEmpty();
+}
 
 Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
     : stage(window), ratio(devicePixelRatio), keeps(keeps)
@@ -147,7 +172,7 @@ void Scene::closeBatch()
 void Scene::record(Drawing &&drawing)
 {
     for (Kept &k : kept) {
-        if (!drawing.clip.intersects(k.where))
+        if (!drawing.bounds.intersects(k.where))
             continue;
         auto draw = [&](QPainter &painter) {
             painter.save();
@@ -169,18 +194,20 @@ void Scene::record(Drawing &&drawing)
     // What this drawing covers, the earlier ones no longer need to paint: held drawings stay
     // as few as the places they cover, however long the window waits for its next paint
     // (minimised, say).
-    std::erase_if(unpainted, [&](Drawing &earlier) {
-        earlier.clip -= drawing.clip;
-        return earlier.clip.isEmpty();
-    });
+    const QRegion covered = drawing.clip();
+    std::erase_if(unpainted, [&](Drawing &earlier) { return earlier.subtract(covered); });
     unpainted.push_back(std::move(drawing));
 }
 
 void Scene::replay(QPainter &painter, const Drawing &drawing) const
 {
-    painter.setClipRegion(drawing.clip, Qt::IntersectClip);
+    // A rectangle clips far cheaper than a region.
+    if (drawing.shape.isEmpty())
+        painter.setClipRect(drawing.bounds, Qt::IntersectClip);
+    else
+        painter.setClipRegion(drawing.shape, Qt::IntersectClip);
     if (drawing.surface)
-        drawSurface(painter, drawing.clip.boundingRect(), drawing.lines);
+        drawSurface(painter, drawing.bounds, drawing.lines);
     for (const Placed &box : drawing.boxes)
         painter.drawImage(box.at, boxImages[static_cast<std::size_t>(box.element)]);
 }
@@ -191,33 +218,30 @@ QRect Scene::drawSprite(int element)
     if (place.isEmpty())
         return {};
     Drawing drawing;
-    drawing.clip = QRegion(place);
+    drawing.bounds = place;
     for (int front : pictureBoxes) {
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
-        if (!over.isEmpty())
-            drawing.clip -= over;
+        if (!over.isEmpty() && drawing.subtract(QRegion(over)))
+            return place;
     }
-    if (drawing.clip.isEmpty())
-        return place;
     drawing.boxes.push_back({element, spriteRect(element).topLeft()});
     record(std::move(drawing));
     return place;
 }
 
-Scene::Drawing Scene::composition(const QRegion &clip)
+Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
 {
     Drawing drawing;
-    drawing.clip = clip;
+    drawing.bounds = bounds;
+    drawing.shape = shape;
     drawing.surface = true;
-    const QRect bounds = clip.boundingRect();
-    drawing.lines.resize(surfaceItems.size());
     for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
         SurfaceItem &item = surfaceItems[i];
         if (stage.element(item.element).kind == ElementKind::Label
             && item.covers.intersects(bounds))
-            drawing.lines[i] = linesOf(item);
+            drawing.lines.emplace_back(i, linesOf(item));
     }
     for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
         const QRect place = spriteRect(*it);
@@ -232,7 +256,7 @@ void Scene::compose(const QRect &area)
     const QRect clip = area.intersected(field);
     if (clip.isEmpty())
         return;
-    record(composition(QRegion(clip)));
+    record(composition(clip, {}));
 }
 
 void Scene::copyKept(QPainter &painter, const Kept &from, const QRegion &region) const
@@ -253,24 +277,29 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
     }
     // Where Qt asks for more than was drawn, the backing store holds the field's last drawn
     // pixels, except under the buttons, which it painted over them.
-    QRegion asked = region;
-    for (const Drawing &drawing : unpainted)
-        asked -= drawing.clip;
-    if (!asked.isEmpty()) {
-        if (storeHolds) {
-            for (const Kept &k : kept)
-                copyKept(painter, k, asked.intersected(k.where));
-        } else {
-            paintAfresh(painter, asked);
+    const auto asked = [&](QRegion part) {
+        for (const Drawing &drawing : unpainted) {
+            if (drawing.bounds.intersects(part.boundingRect()))
+                part -= drawing.clip();
+        }
+        return part;
+    };
+    if (!storeHolds) {
+        paintAfresh(painter, asked(region));
+    } else {
+        const QRect within = region.boundingRect();
+        for (const Kept &k : kept) {
+            if (within.intersects(k.where))
+                copyKept(painter, k, asked(region.intersected(k.where)));
         }
     }
+    // The paint is clipped to its region already; a drawing it does not wholly cover keeps
+    // the rest for the next paint.
     std::erase_if(unpainted, [&](Drawing &drawing) {
         painter.save();
-        painter.setClipRegion(region);
         replay(painter, drawing);
         painter.restore();
-        drawing.clip -= region;
-        return drawing.clip.isEmpty();
+        return drawing.subtract(region);
     });
 }
 
@@ -284,8 +313,12 @@ void Scene::paintElsewhere(QPainter &painter, const QRegion &region)
 
 void Scene::paintAfresh(QPainter &painter, const QRegion &region)
 {
+    const QRegion inField = region.intersected(field);
+    if (inField.isEmpty())
+        return;
     painter.save();
-    replay(painter, composition(region.intersected(field)));
+    replay(painter,
+           composition(inField.boundingRect(), inField.rectCount() == 1 ? QRegion() : inField));
     painter.restore();
 }
 
@@ -302,9 +335,10 @@ const QStringList &Scene::linesOf(SurfaceItem &label)
 }
 
 void Scene::drawSurface(QPainter &painter, const QRect &clip,
-                        const std::vector<QStringList> &lines) const
+                        const std::vector<std::pair<std::size_t, QStringList>> &lines) const
 {
     painter.fillRect(clip, back);
+    auto label = lines.begin();
     for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
         const SurfaceItem &item = surfaceItems[i];
         if (!item.covers.intersects(clip))
@@ -317,6 +351,10 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip,
             painter.drawLine(QPointF(item.from) + centre, QPointF(item.to) + centre);
             continue;
         }
+        // The drawing took the lines of every label its clip meets.
+        while (label != lines.end() && label->first < i)
+            ++label;
+        Q_ASSERT(label != lines.end() && label->first == i);
         const QRect &box = item.covers;
         painter.save();
         painter.setClipRect(box.intersected(clip), Qt::IntersectClip);
@@ -325,7 +363,7 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip,
         painter.setFont(item.font);
         const QFontMetricsF metrics(item.font);
         qreal baseline = box.top() + metrics.ascent();
-        for (const QString &line : lines[i]) {
+        for (const QString &line : label->second) {
             if (baseline - metrics.ascent() >= box.bottom() + 1)
                 break;
             painter.drawText(QPointF(box.left(), baseline), line);

@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class StageWindow;
@@ -78,10 +80,15 @@ private:
     // completely, so a later drawing replaces it wherever their clips meet.
     struct Drawing
     {
-        QRegion clip;
+        QRect bounds; // the clip, where it is one rectangle, as most are
+        QRegion shape; // the clip, only where it is not
+        QRegion clip() const { return shape.isEmpty() ? QRegion(bounds) : shape; }
+        // Leaves out what the region covers; true when nothing is left.
+        bool subtract(const QRegion &covered);
         bool surface = false;
-        std::vector<QStringList> lines; // by surface item, for the labels the clip meets
-        std::vector<Placed> boxes;
+        std::vector<std::pair<std::size_t, QStringList>> lines; // by surface item, for the labels
+                                                                // the clip meets
+        QVarLengthArray<Placed, 4> boxes;
     };
     // Kept pixels of the field, over the given rectangle.
     struct Kept
@@ -106,7 +113,7 @@ private:
         bool laidOut = false;
     };
 
-    Drawing composition(const QRegion &clip);
+    Drawing composition(const QRect &bounds, const QRegion &shape);
     void paintAfresh(QPainter &painter, const QRegion &region);
     void copyKept(QPainter &painter, const Kept &from, const QRegion &region) const;
     // Draws into the kept pixels and, where the backing store keeps the rest, holds the
@@ -115,7 +122,7 @@ private:
     void replay(QPainter &painter, const Drawing &drawing) const;
     // The window's back colour, then the labels and lines from the last listed to the first.
     void drawSurface(QPainter &painter, const QRect &clip,
-                     const std::vector<QStringList> &lines) const;
+                     const std::vector<std::pair<std::size_t, QStringList>> &lines) const;
     const QStringList &linesOf(SurfaceItem &label);
 
     const StageWindow &stage;

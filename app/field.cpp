@@ -3,10 +3,12 @@
 #include "fieldaccessible.h"
 #include "scene.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
-Field::Field(const Scene &scene, QWidget *parent) : QWidget(parent), scene(scene)
+Field::Field(Scene &scene, QWidget *parent) : QWidget(parent), scene(scene)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -17,11 +19,14 @@ Field::Field(const Scene &scene, QWidget *parent) : QWidget(parent), scene(scene
 void Field::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QImage &pixels = scene.canvas();
-    const qreal ratio = pixels.devicePixelRatio();
-    for (const QRect &r : event->region()) {
-        painter.drawImage(
-                r.topLeft(), pixels,
-                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    QBackingStore *store = window()->backingStore();
+    // grab() and render() paint elsewhere, into an image of their own.
+    if (!store || painter.paintEngine()->paintDevice() != store->paintDevice()) {
+        scene.paintElsewhere(painter, event->region());
+        return;
     }
+    const Store now {store, store->size(), devicePixelRatioF()};
+    scene.paint(painter, event->region(), now == held);
+    if (event->region().contains(rect()))
+        held = now;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
+class QBackingStore;
 class Scene;
 
 // The client area: shows the scene's pixels and nothing else. The buttons are its children;
@@ -11,11 +13,20 @@ class Field : public QWidget
     Q_OBJECT
 
 public:
-    Field(const Scene &scene, QWidget *parent);
+    Field(Scene &scene, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const Scene &scene;
+    // The backing store that holds the whole field as last drawn, at its size and scale then.
+    struct Store
+    {
+        const QBackingStore *store = nullptr;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const Store &) const = default;
+    };
+    Scene &scene;
+    Store held;
 };

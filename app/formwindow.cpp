@@ -16,9 +16,12 @@
 #include "windowstateguard.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cmath>
 
 namespace {
 
@@ -41,7 +44,16 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation
     setWindowIcon(Artwork::windowIcon());
 
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    pixels = std::make_unique<Scene>(state, ratio);
+    // Qt's Wayland backing store clears whatever it repaints, and repaints the whole window
+    // when it is shown again: the scene keeps every pixel there. X11's keeps its pixels. At a
+    // fractional scale the field's origin falls inside a device pixel, where text drawn in
+    // place gets other edges than text drawn into an image and copied: the scene keeps every
+    // pixel there too.
+    const bool storeClears = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wholePixels = ratio == std::floor(ratio);
+    pixels = std::make_unique<Scene>(state, ratio,
+                                     storeClears || !wholePixels ? Scene::Keeps::Everything
+                                                                 : Scene::Keeps::UnderButtons);
     area = new Field(*pixels, this);
     area->setObjectName(QStringLiteral("field"));
     setCentralWidget(area);

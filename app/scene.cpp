@@ -11,7 +11,8 @@
 #include <QRegion>
 
 #include <cmath>
-#include <optional>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -30,16 +31,59 @@ QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
     return image;
 }
 
+// A picture box's look: its back colour, then its picture at the top-left. Boxes of the same
+// size, colour and picture (a fleet's ships) share one image.
+QImage boxImage(const QSize &size, qreal ratio, Colour back, ImageId picture)
+{
+    using Look = std::tuple<int, int, qreal, Colour, ImageId>;
+    static std::map<Look, QImage> looks;
+    QImage &box = looks[Look(size.width(), size.height(), ratio, back, picture)];
+    if (!box.isNull())
+        return box;
+    box = blankImage(size, ratio, Typeface::colour(back));
+    if (picture != ImageId::None) {
+        QPainter p(&box);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QImage &drawn = Artwork::image(picture);
+        p.drawImage(QRect(QPoint(0, 0), drawn.size()), drawn);
+    }
+    return box;
+}
+
+// True when the region covers the whole rectangle. A region's rectangles never overlap, so
+// their parts inside it add up to its area exactly where they cover it.
+bool covers(const QRegion &region, const QRect &rect)
+{
+    qint64 area = 0;
+    for (const QRect &r : region) {
+        const QRect part = r.intersected(rect);
+        area += qint64(part.width()) * part.height();
+    }
+    return area == qint64(rect.width()) * rect.height();
+}
+
 } // namespace
 
-Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
-    : stage(window), ratio(devicePixelRatio)
+bool Scene::Drawing::subtract(const QRegion &covered)
+{
+    if (!covered.boundingRect().intersects(bounds))
+        return false;
+    if (shape.isEmpty() && covers(covered, bounds))
+        return true;
+    shape = clip().subtracted(covered);
+    bounds = shape.boundingRect();
+    if (shape.rectCount() == 1)
+        shape = QRegion();
+    return bounds.isEmpty();
+}
+
+Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
+    : stage(window), ratio(devicePixelRatio), keeps(keeps)
 {
     const StageDefinition &def = window.definition();
     field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel),
                   qRound(def.clientHeight / TwipsPerPixel));
     back = Typeface::colour(def.back);
-    pixels = blankImage(field.size(), ratio, back);
     boxImages.resize(static_cast<std::size_t>(window.count()));
     for (int i = window.count() - 1; i >= 0; --i) {
         const Element &e = window.element(i);
@@ -62,20 +106,28 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio)
     }
     for (int i = 0; i < window.count(); ++i) {
         const Element &e = window.element(i);
+        if (keeps == Keeps::UnderButtons && e.kind == ElementKind::Button) {
+            const QRect under = labelRect(i).intersected(field);
+            if (!under.isEmpty())
+                kept.push_back({under, blankImage(under.size(), ratio, back), nullptr});
+        }
         if (e.kind != ElementKind::PictureBox)
             continue;
         pictureBoxes.push_back(i);
         const QSize size(qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
-        QImage box = blankImage(size, ratio, Typeface::colour(e.back));
-        if (e.image != ImageId::None) {
-            QPainter p(&box);
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            const QImage &picture = Artwork::image(e.image);
-            p.drawImage(QRect(QPoint(0, 0), picture.size()), picture);
-        }
-        boxImages[static_cast<std::size_t>(i)] = box;
+        boxImages[static_cast<std::size_t>(i)] = boxImage(size, ratio, e.back, e.image);
     }
+    if (keeps == Keeps::Everything)
+        kept.push_back({field, blankImage(field.size(), ratio, back), nullptr});
     compose(field);
+}
+
+Scene::~Scene() = default;
+
+const QImage &Scene::canvas() const
+{
+    Q_ASSERT(keeps == Keeps::Everything);
+    return kept.back().pixels;
 }
 
 int Scene::pixelOf(float twips)
@@ -105,29 +157,59 @@ QRect Scene::labelRect(int element) const
     return pixelRect({e.left, e.top, e.width, e.height});
 }
 
-void Scene::drawBox(QPainter &painter, int element)
-{
-    painter.drawImage(spriteRect(element).topLeft(), boxImages[static_cast<std::size_t>(element)]);
-}
-
-template<typename Draw> void Scene::paintCanvas(Draw &&draw)
-{
-    if (batch) {
-        draw(*batch);
-        return;
-    }
-    QPainter painter(&pixels);
-    draw(painter);
-}
-
 void Scene::openBatch()
 {
-    batch = std::make_unique<QPainter>(&pixels);
+    batching = true;
 }
 
 void Scene::closeBatch()
 {
-    batch.reset();
+    batching = false;
+    for (Kept &k : kept)
+        k.batch.reset();
+}
+
+void Scene::record(Drawing &&drawing)
+{
+    for (Kept &k : kept) {
+        if (!drawing.bounds.intersects(k.where))
+            continue;
+        auto draw = [&](QPainter &painter) {
+            painter.save();
+            painter.translate(-k.where.topLeft());
+            replay(painter, drawing);
+            painter.restore();
+        };
+        if (!batching) {
+            QPainter painter(&k.pixels);
+            draw(painter);
+            continue;
+        }
+        if (!k.batch)
+            k.batch = std::make_unique<QPainter>(&k.pixels);
+        draw(*k.batch);
+    }
+    if (keeps == Keeps::Everything)
+        return;
+    // What this drawing covers, the earlier ones no longer need to paint: held drawings stay
+    // as few as the places they cover, however long the window waits for its next paint
+    // (minimised, say).
+    const QRegion covered = drawing.clip();
+    std::erase_if(unpainted, [&](Drawing &earlier) { return earlier.subtract(covered); });
+    unpainted.push_back(std::move(drawing));
+}
+
+void Scene::replay(QPainter &painter, const Drawing &drawing) const
+{
+    // A rectangle clips far cheaper than a region.
+    if (drawing.shape.isEmpty())
+        painter.setClipRect(drawing.bounds, Qt::IntersectClip);
+    else
+        painter.setClipRegion(drawing.shape, Qt::IntersectClip);
+    if (drawing.surface)
+        drawSurface(painter, drawing.bounds, drawing.lines);
+    for (const Placed &box : drawing.boxes)
+        painter.drawImage(box.at, boxImages[static_cast<std::size_t>(box.element)]);
 }
 
 QRect Scene::drawSprite(int element)
@@ -135,25 +217,38 @@ QRect Scene::drawSprite(int element)
     const QRect place = spriteRect(element).intersected(field);
     if (place.isEmpty())
         return {};
-    std::optional<QRegion> visible;
+    Drawing drawing;
+    drawing.bounds = place;
     for (int front : pictureBoxes) {
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
-        if (!over.isEmpty()) {
-            if (!visible)
-                visible = QRegion(place);
-            *visible -= over;
-        }
+        if (!over.isEmpty() && drawing.subtract(QRegion(over)))
+            return place;
     }
-    paintCanvas([&](QPainter &painter) {
-        if (visible)
-            painter.setClipRegion(*visible);
-        else
-            painter.setClipRect(place);
-        drawBox(painter, element);
-    });
+    drawing.boxes.push_back({element, spriteRect(element).topLeft()});
+    record(std::move(drawing));
     return place;
+}
+
+Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
+{
+    Drawing drawing;
+    drawing.bounds = bounds;
+    drawing.shape = shape;
+    drawing.surface = true;
+    for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
+        SurfaceItem &item = surfaceItems[i];
+        if (stage.element(item.element).kind == ElementKind::Label
+            && item.covers.intersects(bounds))
+            drawing.lines.emplace_back(i, linesOf(item));
+    }
+    for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
+        const QRect place = spriteRect(*it);
+        if (place.intersects(bounds))
+            drawing.boxes.push_back({*it, place.topLeft()});
+    }
+    return drawing;
 }
 
 void Scene::compose(const QRect &area)
@@ -161,14 +256,70 @@ void Scene::compose(const QRect &area)
     const QRect clip = area.intersected(field);
     if (clip.isEmpty())
         return;
-    paintCanvas([&](QPainter &painter) {
-        painter.setClipRect(clip);
-        drawSurface(painter, clip);
-        for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
-            if (spriteRect(*it).intersects(clip))
-                drawBox(painter, *it);
+    record(composition(clip, {}));
+}
+
+void Scene::copyKept(QPainter &painter, const Kept &from, const QRegion &region) const
+{
+    for (const QRect &r : region) {
+        const QRect source = r.translated(-from.where.topLeft());
+        painter.drawImage(r.topLeft(), from.pixels,
+                          QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio,
+                                 source.height() * ratio));
+    }
+}
+
+void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
+{
+    if (keeps == Keeps::Everything) {
+        copyKept(painter, kept.back(), region);
+        return;
+    }
+    // Where Qt asks for more than was drawn, the backing store holds the field's last drawn
+    // pixels, except under the buttons, which it painted over them.
+    const auto asked = [&](QRegion part) {
+        for (const Drawing &drawing : unpainted) {
+            if (drawing.bounds.intersects(part.boundingRect()))
+                part -= drawing.clip();
         }
+        return part;
+    };
+    if (!storeHolds) {
+        paintAfresh(painter, asked(region));
+    } else {
+        const QRect within = region.boundingRect();
+        for (const Kept &k : kept) {
+            if (within.intersects(k.where))
+                copyKept(painter, k, asked(region.intersected(k.where)));
+        }
+    }
+    // The paint is clipped to its region already; a drawing it does not wholly cover keeps
+    // the rest for the next paint.
+    std::erase_if(unpainted, [&](Drawing &drawing) {
+        painter.save();
+        replay(painter, drawing);
+        painter.restore();
+        return drawing.subtract(region);
     });
+}
+
+void Scene::paintElsewhere(QPainter &painter, const QRegion &region)
+{
+    if (keeps == Keeps::Everything)
+        copyKept(painter, kept.back(), region);
+    else
+        paintAfresh(painter, region);
+}
+
+void Scene::paintAfresh(QPainter &painter, const QRegion &region)
+{
+    const QRegion inField = region.intersected(field);
+    if (inField.isEmpty())
+        return;
+    painter.save();
+    replay(painter,
+           composition(inField.boundingRect(), inField.rectCount() == 1 ? QRegion() : inField));
+    painter.restore();
 }
 
 const QStringList &Scene::linesOf(SurfaceItem &label)
@@ -183,10 +334,13 @@ const QStringList &Scene::linesOf(SurfaceItem &label)
     return label.lines;
 }
 
-void Scene::drawSurface(QPainter &painter, const QRect &clip)
+void Scene::drawSurface(QPainter &painter, const QRect &clip,
+                        const std::vector<std::pair<std::size_t, QStringList>> &lines) const
 {
     painter.fillRect(clip, back);
-    for (SurfaceItem &item : surfaceItems) {
+    auto label = lines.begin();
+    for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
+        const SurfaceItem &item = surfaceItems[i];
         if (!item.covers.intersects(clip))
             continue;
         if (stage.element(item.element).kind == ElementKind::Line) {
@@ -197,15 +351,19 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip)
             painter.drawLine(QPointF(item.from) + centre, QPointF(item.to) + centre);
             continue;
         }
+        // The drawing took the lines of every label its clip meets.
+        while (label != lines.end() && label->first < i)
+            ++label;
+        Q_ASSERT(label != lines.end() && label->first == i);
         const QRect &box = item.covers;
         painter.save();
-        painter.setClipRect(box.intersected(clip));
+        painter.setClipRect(box.intersected(clip), Qt::IntersectClip);
         painter.fillRect(box, item.back);
         painter.setPen(item.text);
         painter.setFont(item.font);
         const QFontMetricsF metrics(item.font);
         qreal baseline = box.top() + metrics.ascent();
-        for (const QString &line : linesOf(item)) {
+        for (const QString &line : label->second) {
             if (baseline - metrics.ascent() >= box.bottom() + 1)
                 break;
             painter.drawText(QPointF(box.left(), baseline), line);

@@ -6,23 +6,37 @@
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class StageWindow;
 struct Sprite;
 
-// The window's last drawn pixels. Only the game writes them: labels and lines on the window's
+// What the window's field shows. Only the game draws it: labels and lines on the window's
 // surface, the picture boxes in front of it, each drawn in layout order. Whatever is not
 // redrawn keeps what was last drawn there, which is what leaves a flying shot's trail. The
 // surface keeps no image of its own: it is drawn afresh wherever something is composed.
+//
+// Each drawing is kept, as it stood when it was made, until the field's next paint puts it on
+// the window. The last drawn pixels themselves live where the platform keeps them: in the
+// window's backing store where it keeps them between paints (X11), and in an image of the
+// whole field where it clears what it repaints (Wayland).
 class Scene
 {
 public:
-    Scene(const StageWindow &window, qreal devicePixelRatio);
+    // The pixels the scene keeps of its own: all of them, or only those under the buttons,
+    // which are not opaque and over which Qt repaints the field by itself whenever a button
+    // changes its look.
+    enum class Keeps { Everything, UnderButtons };
 
-    const QImage &canvas() const { return pixels; }
+    Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps);
+    ~Scene();
+
+    // The field's last drawn pixels, while the scene keeps all of them.
+    const QImage &canvas() const;
     QRect bounds() const { return field; }
 
     // Twips to whole pixels, rounding down; positions far outside every screen are held at a
@@ -39,12 +53,51 @@ public:
     void compose(const QRect &area);
     QRect labelRect(int element) const;
 
-    // While a batch is open every drawing shares one painter, which saves setting one up for
-    // each of a tick's many small boxes; the canvas is read only once the batch has closed.
+    // Paints the region of the field on the window: what was drawn since the last paint and,
+    // where Qt asks for more, what the scene keeps there. Where the window's backing store
+    // holds nothing of the field yet (first shown, or at a new scale), the rest is composed
+    // afresh.
+    void paint(QPainter &painter, const QRegion &region, bool storeHolds);
+    // What a paint that goes elsewhere than the window (grab(), render()) shows: the kept
+    // pixels where the scene keeps all of them, else the region composed afresh.
+    void paintElsewhere(QPainter &painter, const QRegion &region);
+
+    // While a batch is open the drawings into the kept pixels share one painter for each
+    // image, which saves setting one up for each of a tick's many small boxes; the kept
+    // pixels are read only once the batch has closed.
     void openBatch();
     void closeBatch();
 
 private:
+    // A picture box at its place when it was drawn.
+    struct Placed
+    {
+        int element = -1;
+        QPoint at;
+    };
+    // One drawing as it stood when it was made: the surface, with its labels' lines then, and
+    // picture boxes at their places then, from the back to the front. It covers its clip
+    // completely, so a later drawing replaces it wherever their clips meet.
+    struct Drawing
+    {
+        QRect bounds; // the clip, where it is one rectangle, as most are
+        QRegion shape; // the clip, only where it is not
+        QRegion clip() const { return shape.isEmpty() ? QRegion(bounds) : shape; }
+        // Leaves out what the region covers; true when nothing is left.
+        bool subtract(const QRegion &covered);
+        bool surface = false;
+        std::vector<std::pair<std::size_t, QStringList>> lines; // by surface item, for the labels
+                                                                // the clip meets
+        QVarLengthArray<Placed, 4> boxes;
+    };
+    // Kept pixels of the field, over the given rectangle.
+    struct Kept
+    {
+        QRect where;
+        QImage pixels;
+        std::unique_ptr<QPainter> batch;
+    };
+
     // A label or a line of the window's surface, with what drawing it needs: a label's place,
     // colours, font and its caption broken into lines (kept until the caption changes); a
     // line's end points. Labels do not move, so each is measured once.
@@ -60,17 +113,25 @@ private:
         bool laidOut = false;
     };
 
-    template<typename Draw> void paintCanvas(Draw &&draw);
-    void drawBox(QPainter &painter, int element);
+    Drawing composition(const QRect &bounds, const QRegion &shape);
+    void paintAfresh(QPainter &painter, const QRegion &region);
+    void copyKept(QPainter &painter, const Kept &from, const QRegion &region) const;
+    // Draws into the kept pixels and, where the backing store keeps the rest, holds the
+    // drawing for the next paint.
+    void record(Drawing &&drawing);
+    void replay(QPainter &painter, const Drawing &drawing) const;
     // The window's back colour, then the labels and lines from the last listed to the first.
-    void drawSurface(QPainter &painter, const QRect &clip);
+    void drawSurface(QPainter &painter, const QRect &clip,
+                     const std::vector<std::pair<std::size_t, QStringList>> &lines) const;
     const QStringList &linesOf(SurfaceItem &label);
 
     const StageWindow &stage;
     qreal ratio;
+    Keeps keeps;
     QRect field;
-    QImage pixels;
-    std::unique_ptr<QPainter> batch;
+    std::vector<Kept> kept;
+    std::vector<Drawing> unpainted; // drawn since the last paint, in drawing order
+    bool batching = false;
     std::vector<SurfaceItem> surfaceItems; // in drawing order: from the last listed to the first
     QColor back;
     std::vector<int> pictureBoxes; // front to back

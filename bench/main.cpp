@@ -34,7 +34,7 @@ constexpr double X11StepGoal = 1.5; // times the raw Xlib put-and-sync step
 constexpr double WaylandStepGoal = 2.0; // times the X11 step
 constexpr double IdleFloorGoal = 0.7; // times Qt's floor, with the stages' clocks running
 constexpr double StartupGoal = 1.15; // times the bare window
-constexpr double MemoryGoalKb = 10 * 1024; // above the bare window
+constexpr double MemoryGoalKb = 5 * 1024; // above 8 plain windows of the game's sizes
 // Below this share of a core (windows without a clock) a ratio only compares noise.
 constexpr double MeasurableShare = 0.0001;
 // Windows left open for the idle figures, in the title window's order.
@@ -425,17 +425,16 @@ int drive(bool quick)
                QStringLiteral("%1 MB").arg(gameKb / 1024, 0, 'f', 1),
                QStringLiteral("bare window %1 MB").arg(bareKb / 1024, 0, 'f', 1),
                QStringLiteral("+%1 MB").arg((gameKb - bareKb) / 1024, 0, 'f', 1),
-               QStringLiteral("≤ bare + 10 MB"), verdict(gameKb - bareKb <= MemoryGoalKb)});
+               {},
+               {}});
     const double floorKb = median(floorMemory[QStringLiteral("rssKb")]);
     table.add({QStringLiteral("Resident memory, 8 plain windows of the game's sizes (Qt's own "
                               "backing stores), X11"),
-               breakdown(floorMemory),
-               QStringLiteral("game %1").arg(breakdown(gameMemory)),
+               breakdown(floorMemory), QStringLiteral("game %1").arg(breakdown(gameMemory)),
                QStringLiteral("game %1%2 MB")
                        .arg(gameKb >= floorKb ? QStringLiteral("+") : QString())
                        .arg((gameKb - floorKb) / 1024, 0, 'f', 1),
-               {},
-               {}});
+               QStringLiteral("game ≤ floor + 5 MB"), verdict(gameKb - floorKb <= MemoryGoalKb)});
 
     std::fprintf(stderr, "bench: the rules without a window\n");
     const std::map<std::string, double> engine = EngineRuns::run(quick);

@@ -8,12 +8,14 @@
 #include "stages.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qplatformbackingstore.h>
 
 #include <algorithm>
 #include <functional>
@@ -146,17 +148,39 @@ inline void answerNextBox(BoxSeen &seen, std::function<void()> during = {})
     poll->start();
 }
 
-// The window's pixels as the platform holds them: the X server's under xcb, the backing
-// store's under the offscreen platform.
-inline QImage screenPixels(FormWindow *window)
+// The field's part of a picture of the whole window, at the device's pixels.
+inline QImage fieldPixels(FormWindow *window, const QImage &whole)
 {
     QWidget *field = window->field();
-    const QPoint at = field->mapTo(window, QPoint(0, 0));
-    const QPixmap grabbed = window->screen()->grabWindow(window->winId(), at.x(), at.y(),
-                                                         field->width(), field->height());
-    QImage image = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatio();
+    const QRect device = QRectF(QPointF(field->mapTo(window, QPoint(0, 0))) * ratio,
+                                QSizeF(field->size()) * ratio)
+                                 .toRect();
+    QImage image = whole.copy(device).convertToFormat(QImage::Format_RGB32);
     image.setDevicePixelRatio(1);
     return image;
+}
+
+// The field's device pixels as the window's backing store holds them.
+inline QImage storePixels(FormWindow *window)
+{
+    return fieldPixels(window, window->backingStore()->handle()->toImage());
+}
+
+// The field's device pixels as the platform shows them: the X server's under xcb, the
+// backing store's elsewhere (offscreen, Wayland).
+inline QImage screenPixels(FormWindow *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return storePixels(window);
+    return fieldPixels(window, window->screen()->grabWindow(window->winId()).toImage());
+}
+
+// The window's elements composed afresh, at the given scale.
+inline QImage freshPixels(const StageWindow &stage, qreal ratio = 1)
+{
+    const Scene fresh(stage, ratio, Scene::Keeps::Everything);
+    return fresh.canvas().convertToFormat(QImage::Format_RGB32);
 }
 
 // The first pixel where the two images differ, outside the given rectangles; (-1, -1) where
@@ -190,9 +214,7 @@ inline std::vector<QRect> buttonPlaces(FormWindow *window)
 // composed afresh at one pixel a pixel; (-1, -1) where none does.
 inline QPoint firstDifferenceFromFresh(FormWindow *window)
 {
-    const Scene fresh(window->stage(), 1);
-    return firstDifference(screenPixels(window),
-                           fresh.canvas().convertToFormat(QImage::Format_RGB32),
+    return firstDifference(screenPixels(window), freshPixels(window->stage()),
                            buttonPlaces(window));
 }
 

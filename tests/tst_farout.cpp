@@ -62,7 +62,8 @@ void tst_FarOut::init()
     settle();
     placeShips(fleet, 20000);
     fleet->paintUncovered();
-    empty = fleet->scene().canvas().copy();
+    fleet->field()->repaint();
+    empty = screenPixels(fleet);
 }
 
 void tst_FarOut::cleanup()
@@ -93,7 +94,7 @@ void tst_FarOut::farOutShipsAreStoredMovedAndNotDrawn()
         QCOMPARE(stage.sprite(ship.element).left, left);
     fleet->paintUncovered();
     fleet->field()->repaint();
-    QCOMPARE(fleet->scene().canvas(), empty);
+    QCOMPARE(screenPixels(fleet), empty);
 
     // One tick: each ship moves by its velocity, in single precision; one whose right edge is
     // left of the field comes back at 8910.
@@ -106,7 +107,8 @@ void tst_FarOut::farOutShipsAreStoredMovedAndNotDrawn()
     }
     if (left > 0) {
         fleet->paintUncovered();
-        QCOMPARE(fleet->scene().canvas(), empty);
+        fleet->field()->repaint();
+        QCOMPARE(screenPixels(fleet), empty);
     }
     // A shot from the launcher flies as always: nothing out there is hit.
     button(fleet, "Command3")->click();
@@ -143,14 +145,16 @@ void tst_FarOut::aLauncherAMillionClicksOutStillFlies()
     // Every click moved it by the step, stored in single precision, with no limit.
     QCOMPARE(stage.sprite(stage.launcher()).left, expected);
     QVERIFY(expected > float(step) * Clicks / 2);
-    const QImage before = fleet->scene().canvas().copy();
+    fleet->field()->repaint();
+    const QImage before = screenPixels(fleet);
     button(fleet, "Command3")->click();
     const Sprite launcher = stage.sprite(stage.launcher());
     const Sprite shot = stage.sprite(stage.shot());
     QCOMPARE(shot.left, launcher.left + 100.0f);
     QCOMPARE(shot.top, launcher.top);
     // The flight out there drew nothing on the field.
-    QCOMPARE(fleet->scene().canvas(), before);
+    fleet->field()->repaint();
+    QCOMPARE(screenPixels(fleet), before);
 }
 
 QTEST_MAIN(tst_FarOut)

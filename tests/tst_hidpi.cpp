@@ -1,4 +1,4 @@
-// Screens at another scale: the canvas holds device pixels, every sprite is its picture
+// Screens at another scale: the scene draws device pixels, every sprite is its picture
 // scaled pixel for pixel, and the rules and the trail stay as they are at one pixel a pixel.
 #include "gamefixture.h"
 #include "stages.h"
@@ -65,7 +65,7 @@ class tst_HiDpi : public QObject
 private slots:
     void spritesScalePixelForPixel_data();
     void spritesScalePixelForPixel();
-    void theWindowShowsTheCanvasAsItIs();
+    void theWindowShowsTheSceneAsItIs();
 };
 
 void tst_HiDpi::spritesScalePixelForPixel_data()
@@ -82,8 +82,8 @@ void tst_HiDpi::spritesScalePixelForPixel()
     const StageDefinition &def = *Stages::definition(FormId::Form2);
     StageWindow plainStage(def);
     StageWindow scaledStage(def);
-    Scene plain(plainStage, 1.0);
-    Scene scaled(scaledStage, ratio);
+    Scene plain(plainStage, 1.0, Scene::Keeps::Everything);
+    Scene scaled(scaledStage, ratio, Scene::Keeps::Everything);
     climb(plainStage, plain);
     climb(scaledStage, scaled);
 
@@ -137,9 +137,9 @@ void tst_HiDpi::spritesScalePixelForPixel()
     }
 }
 
-// Run by CTest at QT_SCALE_FACTOR 2, 1.25 and 1.5: the platform shows the canvas's device
+// Run by CTest at QT_SCALE_FACTOR 2, 1.25 and 1.5: the platform shows the scene's device
 // pixels one for one, and the window keeps its size in layout pixels.
-void tst_HiDpi::theWindowShowsTheCanvasAsItIs()
+void tst_HiDpi::theWindowShowsTheSceneAsItIs()
 {
     Navigator navigator;
     FormWindow *practice = navigator.openWindow(FormId::Form2);
@@ -150,13 +150,12 @@ void tst_HiDpi::theWindowShowsTheCanvasAsItIs()
     if (!factor.isEmpty())
         QCOMPARE(ratio, factor.toDouble());
     QCOMPARE(practice->field()->size(), practice->scene().bounds().size());
-    QCOMPARE(practice->scene().canvas().devicePixelRatio(), ratio);
 
-    // What the field paints, at the device's pixels.
-    QImage shown = practice->field()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shown.setDevicePixelRatio(1);
-    const QImage canvas = practice->scene().canvas().convertToFormat(QImage::Format_RGB32);
-    // The canvas rounds a fractional device size up, Qt's grab to the nearest pixel.
+    // What the window's backing store holds, at the device's pixels: at twice the size the
+    // window does not fit on the test's screen.
+    const QImage shown = storePixels(practice);
+    const QImage canvas = freshPixels(practice->stage(), ratio);
+    // The scene rounds a fractional device size up, Qt's grab to the nearest pixel.
     QVERIFY(qAbs(shown.width() - canvas.width()) <= 1
             && qAbs(shown.height() - canvas.height()) <= 1);
     const int width = qMin(shown.width(), canvas.width());

@@ -173,8 +173,7 @@ void tst_Painting::aHitsNewCountsShowOnScreen()
     QCOMPARE(caption(practice, "Label5"), std::string("20"));
     settle();
     const QImage shown = screenPixels(practice);
-    const Scene fresh(stage, 1);
-    const QImage composed = fresh.canvas().convertToFormat(QImage::Format_RGB32);
+    const QImage composed = freshPixels(stage);
     for (const char *name : {"Label3", "Label5"}) {
         const QRect label = practice->scene().labelRect(stage.indexOf(name));
         QVERIFY2(shown.copy(label) != before.copy(label), name);
@@ -222,8 +221,7 @@ void tst_Painting::refreshShowsWhatABoxInFrontNoLongerCovers()
     stage.refresh(shot);
 
     const QRect place = practice->scene().spriteRect(shot);
-    const Scene fresh(stage, practice->scene().canvas().devicePixelRatio());
-    QCOMPARE(practice->scene().canvas().copy(place), fresh.canvas().copy(place));
+    QCOMPARE(screenPixels(practice).copy(place), freshPixels(stage).copy(place));
 }
 
 void tst_Painting::restingShotIsSeenOnThePlane()

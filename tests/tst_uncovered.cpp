@@ -53,6 +53,8 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
     Navigator navigator;
     FormWindow *window = navigator.openWindow(id);
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (window->devicePixelRatio() != 1)
+        QSKIP("the screen is compared at one device pixel a pixel");
     // The test drives the clock itself.
     window->intervalChanged(0);
     settle();
@@ -77,19 +79,8 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
         for (int i = 0; i < TicksPerRound; ++i)
             window->runTick();
         settle();
-        const Scene fresh(stage, window->scene().canvas().devicePixelRatio());
-        const QPoint inCanvas = firstDifference(window->scene().canvas(), fresh.canvas(), {});
-        QVERIFY2(inCanvas == QPoint(-1, -1),
-                 qPrintable(QStringLiteral("round %1: the canvas differs at (%2, %3)")
-                                    .arg(round)
-                                    .arg(inCanvas.x())
-                                    .arg(inCanvas.y())));
-        if (window->scene().canvas().devicePixelRatio() != 1)
-            continue;
         // The buttons are widgets of their own in front of the field.
-        const QPoint onScreen
-                = firstDifference(screenPixels(window),
-                                  fresh.canvas().convertToFormat(QImage::Format_RGB32), children);
+        const QPoint onScreen = firstDifference(screenPixels(window), freshPixels(stage), children);
         QVERIFY2(onScreen == QPoint(-1, -1),
                  qPrintable(QStringLiteral("round %1: the screen differs at (%2, %3)")
                                     .arg(round)
@@ -113,7 +104,7 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
     FormWindow *window = navigator.openWindow(id);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     settle();
-    if (window->scene().canvas().devicePixelRatio() != 1)
+    if (window->devicePixelRatio() != 1)
         QSKIP("the screen is compared at one device pixel a pixel");
     const std::vector<QRect> children = buttonPlaces(window);
     // Seen from inside the tick, once it has painted: the ships stand at their new places and
@@ -122,10 +113,8 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
     connect(window, &FormWindow::ticked, this, [&] {
         if (seen.size() >= 3)
             return;
-        const Scene fresh(window->stage(), 1);
         const QPoint at
-                = firstDifference(screenPixels(window),
-                                  fresh.canvas().convertToFormat(QImage::Format_RGB32), children);
+                = firstDifference(screenPixels(window), freshPixels(window->stage()), children);
         seen << (at == QPoint(-1, -1) ? QStringLiteral("clean")
                                       : QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y()));
     });

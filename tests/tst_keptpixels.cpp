@@ -1,0 +1,174 @@
+// What Qt repaints by itself, without the game asking, keeps the field's last drawn pixels: a
+// flight's trail stays until the idle repaint, and a button looks the same each time Qt paints
+// it over the field again.
+#include "gamefixture.h"
+
+#include <QGuiApplication>
+
+#include <optional>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace GameFixture;
+
+namespace {
+
+// Holds the idle repaint, so that a test sees what the window shows before it runs: the
+// scheduler's event waits here and goes on to it once the hold ends.
+class IdleHold : public QObject
+{
+public:
+    IdleHold() { IdleScheduler::instance().installEventFilter(this); }
+    ~IdleHold() override
+    {
+        IdleScheduler::instance().removeEventFilter(this);
+        if (held)
+            QCoreApplication::postEvent(&IdleScheduler::instance(), new QEvent(*held), INT_MIN);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() < QEvent::User)
+            return QObject::eventFilter(watched, event);
+        held = event->type();
+        return true;
+    }
+
+private:
+    std::optional<QEvent::Type> held;
+};
+
+// Lets the loop run for a while, Qt's own repaints included.
+void runLoop(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The pointer moved by the X server itself, as a player's mouse moves it.
+void movePointer(const QPoint &global)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *display = x11->display();
+    XTestFakeMotionEvent(display, -1, global.x(), global.y(), 0);
+    XFlush(display);
+}
+
+enum class Provoke { Activation, Hover, Focus, Cover, HideShow, WholeRepaint };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Provoke)
+
+class tst_KeptPixels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void qtsOwnRepaintsKeepTheTrailAndTheButtons_data();
+    void qtsOwnRepaintsKeepTheTrailAndTheButtons();
+};
+
+void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons_data()
+{
+    QTest::addColumn<Provoke>("provoke");
+    QTest::newRow("another window active, then this one again") << Provoke::Activation;
+    QTest::newRow("the pointer over the fire button, then away") << Provoke::Hover;
+    QTest::newRow("the focus on another button, then back") << Provoke::Focus;
+    QTest::newRow("covered by another window, then uncovered") << Provoke::Cover;
+    QTest::newRow("hidden and shown again") << Provoke::HideShow;
+    QTest::newRow("the whole field repainted, as a new style asks") << Provoke::WholeRepaint;
+}
+
+void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
+{
+    QFETCH(Provoke, provoke);
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if ((provoke == Provoke::Hover && !onX11()) || (provoke == Provoke::Activation && wayland))
+        QSKIP("needs the X server's pointer or activation");
+    Navigator navigator;
+    FormWindow *practice = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(practice));
+    // The ships stand still, so that only the flight and Qt change the window.
+    practice->intervalChanged(0);
+    QPushButton *fire = button(practice, "Command3");
+    if (onX11())
+        movePointer(practice->mapToGlobal(QPoint(practice->width() / 2, 40)));
+    runLoop(300);
+    settle();
+
+    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    IdleHold hold;
+    fire->click();
+    runLoop(100);
+    const QImage trail = screenPixels(practice);
+    QVERIFY2(trail.pixel(shot.center().x(), 200) == 0xff000000, "the flight left no trail");
+
+    QWidget other;
+    other.resize(200, 200);
+    switch (provoke) {
+    case Provoke::Activation:
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!practice->isActiveWindow());
+        practice->activateWindow();
+        QTRY_VERIFY(practice->isActiveWindow());
+        break;
+    case Provoke::Hover:
+        movePointer(fire->mapToGlobal(fire->rect().center()));
+        QTRY_VERIFY(fire->underMouse());
+        runLoop(200);
+        movePointer(practice->mapToGlobal(QPoint(practice->width() / 2, 40)));
+        QTRY_VERIFY(!fire->underMouse());
+        break;
+    case Provoke::Focus: {
+        QWidget *focused = practice->focusWidget();
+        QVERIFY(focused);
+        button(practice, "Command1")->setFocus(Qt::TabFocusReason);
+        runLoop(200);
+        focused->setFocus(Qt::TabFocusReason);
+        break;
+    }
+    case Provoke::Cover:
+        other.setGeometry(
+                QRect(practice->mapToGlobal(shot.topLeft()) - QPoint(50, 300), QSize(200, 200)));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        runLoop(200);
+        other.hide();
+        break;
+    case Provoke::HideShow:
+        practice->hide();
+        runLoop(200);
+        practice->show();
+        QVERIFY(QTest::qWaitForWindowExposed(practice));
+        break;
+    case Provoke::WholeRepaint:
+        practice->field()->repaint();
+        break;
+    }
+    runLoop(300);
+
+    const QImage after = screenPixels(practice);
+    QCOMPARE(after.size(), trail.size());
+    const QPoint off = firstDifference(after, trail, {});
+    if (off != QPoint(-1, -1)) {
+        QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, was %4")
+                                 .arg(off.x())
+                                 .arg(off.y())
+                                 .arg(after.pixel(off), 8, 16)
+                                 .arg(trail.pixel(off), 8, 16)));
+    }
+}
+
+QTEST_MAIN(tst_KeptPixels)
+#include "tst_keptpixels.moc"

@@ -18,17 +18,22 @@ constexpr std::array<const char *, 4> WantedFamilies = {
         "Noto Sans CJK JP",
 };
 
-bool isInstalled(const char *family)
+// True when some installed face matches the pattern, which it takes and frees.
+bool anyFaceMatches(FcPattern *pattern)
 {
-    FcPattern *named = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
-    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet *faces = FcFontList(nullptr, named, objects);
+    FcObjectSet *family = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *faces = FcFontList(nullptr, pattern, family);
     const bool found = faces && faces->nfont > 0;
     if (faces)
         FcFontSetDestroy(faces);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(named);
+    FcObjectSetDestroy(family);
+    FcPatternDestroy(pattern);
     return found;
+}
+
+bool isInstalled(const char *family)
+{
+    return anyFaceMatches(FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr));
 }
 
 // The default font of every element without one of its own.
@@ -78,13 +83,5 @@ bool Typeface::hasJapaneseFace()
 {
     if (!FcInit())
         return false;
-    FcPattern *japanese = FcNameParse(reinterpret_cast<const FcChar8 *>(":lang=ja"));
-    FcObjectSet *family = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet *faces = FcFontList(nullptr, japanese, family);
-    const bool found = faces && faces->nfont > 0;
-    if (faces)
-        FcFontSetDestroy(faces);
-    FcObjectSetDestroy(family);
-    FcPatternDestroy(japanese);
-    return found;
+    return anyFaceMatches(FcNameParse(reinterpret_cast<const FcChar8 *>(":lang=ja")));
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDBusConnection>
 #include <QStringList>
 
 #include <cmath>
@@ -94,11 +93,6 @@ void Startup::afterApplication()
     qInstallMessageHandler(nullptr);
     for (const QString &note : std::as_const(startupNotes))
         qWarning("%s", qPrintable(note));
-    // Qt's accessibility bridge connects to the session bus at the title window's first
-    // button, and waits for it there; where no bus runs, the attempt alone takes about 5 ms.
-    // Connected on a thread of its own, that wait passes while the window is being built.
-    sessionBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { sessionBus.wait(); });
     QApplication::setApplicationName(QStringLiteral("picorado"));
     // Wayland desktops find the game's menu entry, and with it its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picorado.picorado"));

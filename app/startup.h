@@ -13,10 +13,9 @@ public:
     // scale is made playable, Qt's start-up messages are held back, and the installed faces
     // are read on a thread of their own while Qt starts.
     bool beforeApplication();
-    // Once the application exists; the session bus is connected on a thread of its own.
+    // Once the application exists.
     void afterApplication();
 
 private:
     std::future<bool> japaneseFace;
-    std::future<void> sessionBus;
 };

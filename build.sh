@@ -87,11 +87,11 @@ sanitize)
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
     cmake --build build-asan
-    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
     # LeakSanitizer's own tracer now and then dies at a test's exit ("Tracer caught signal 11",
     # about one test in a few hundred on a loaded machine): a failed test runs once more, and
     # one that fails for a fault fails both times.
+    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --repeat until-pass:2
     ;;

@@ -19,6 +19,8 @@ namespace {
 // Well under the bell sound's own length, with room for a loaded machine: a ring that waited
 // for its sound, or for a server that does not answer, takes longer than this.
 constexpr qint64 RingLimitMs = 150;
+// Long enough for the theme's bell to have played to its end.
+constexpr int BellEndsMs = 1000;
 
 // Points ALSA's default device at a device that does not exist, under a home of its own, and
 // makes libcanberra use ALSA: the sound theme then finds no output, as on a machine without a
@@ -192,6 +194,10 @@ void tst_Sound::ringReturnsAtOnceAndPicksItsVoice()
         QCOMPARE(bell.lastVoice(), voice);
         QCOMPARE(rung.count(), ring);
     }
+    // The sound library's driver plays on a thread of its own, and destroying the bell's
+    // context unloads the driver: the last bell ends first.
+    if (voice == Bell::Voice::SoundTheme)
+        QTest::qWait(BellEndsMs);
 }
 
 void tst_Sound::aHitRingsOnceWhileTheFlightRunsOn()

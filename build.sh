@@ -18,7 +18,7 @@ packages=(
     fonts-ipafont-gothic libcanberra0 sound-theme-freedesktop
     qt6-wayland
     libxkbcommon-dev qt6-base-private-dev
-    xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fonts-dejavu-core
+    xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fluxbox fonts-dejavu-core
     weston x11-utils wmctrl xdotool mutter dbus-daemon
 )
 # What the other commands need besides.

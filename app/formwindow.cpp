@@ -197,11 +197,14 @@ void FormWindow::closeEvent(QCloseEvent *event)
 {
     if (busy.holdClose()) {
         // The flight or box that runs in this window finishes first; the window closes after.
-        // Such a request comes from the program itself (ending the desktop session, for one).
-        // The close box of the caption bar never gets here while the box is open: the box
-        // holds the whole program, and Qt refuses the close box of every window behind it,
-        // its own window's too. That is meant: the window behaves like the other windows
-        // behind the box, and does not vanish on its own the moment the player presses OK.
+        // Such a request comes from the program itself: ending the desktop session, or the
+        // close of a window that another program destroyed on the X server. Closed at once,
+        // the window would be deleted inside its own box's loop, the box with it. The close
+        // box of the caption bar never gets here while the box is open: the box holds the
+        // whole program, and Qt refuses the close request of every window behind it, its own
+        // window's too, with or without a window manager. That is meant: the window behaves
+        // like the other windows behind the box, and does not vanish on its own the moment
+        // the player presses OK.
         event->ignore();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +26,13 @@
 // X11 Qt's own request to leave the state follows in the next pass of the event loop, and the
 // window manager puts the window back where it was. Either way the window keeps its size and
 // place, and its field stays just as it was.
+//
+// The size is the window's own on X11 only as long as the window manager says so: fluxbox,
+// icewm and i3 carry out another program's resize request (`xdotool windowsize`) whatever the
+// window's size hints say, and with no window manager the server does it at once. The guard
+// asks for the window's size back, once for each such resize: a window manager that answers
+// the request with its own size again keeps it, and is not fought. On Wayland only the
+// compositor sizes a window, and Qt keeps a fixed size there by itself.
 namespace {
 
 constexpr Qt::WindowStates WholeScreen = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -38,6 +46,7 @@ WindowStateGuard::WindowStateGuard(QWidget *window)
     connect(window->windowHandle(), &QWindow::windowStateChanged, this,
             &WindowStateGuard::stateChanged);
     window->installEventFilter(this);
+    window->windowHandle()->installEventFilter(this);
 }
 
 void WindowStateGuard::stateChanged(Qt::WindowState state)
@@ -60,11 +69,33 @@ void WindowStateGuard::stateChanged(Qt::WindowState state)
     });
 }
 
+void WindowStateGuard::resized(QSize size)
+{
+    // The window's one size: its minimum and its maximum.
+    const QSize own = window->minimumSize();
+    if (wayland || size == own) {
+        takingBack = false;
+        return;
+    }
+    if (takingBack)
+        return;
+    takingBack = true;
+    QTimer::singleShot(0, window, [w = window, own] {
+        // In a state that fills the screen, the state's take-back restores the size.
+        if (!(w->windowState() & WholeScreen) && w->size() != own)
+            w->resize(own);
+    });
+}
+
 bool WindowStateGuard::eventFilter(QObject *watched, QEvent *event)
 {
     // Active again: the compositor has brought it back by itself (from a dock, say).
     if (event->type() == QEvent::WindowActivate)
         minimisedUnseen = false;
+    // The window's own resize events are the sizes the server reports; the widget's follow
+    // Qt's requests too.
+    if (event->type() == QEvent::Resize && watched == window->windowHandle())
+        resized(static_cast<QResizeEvent *>(event)->size());
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 class QWidget;
 
-// Keeps a game window, whose size never changes, in its normal state whatever the desktop
-// asks of it, and brings it back from minimised when the game opens it again.
+// Keeps a game window, whose size never changes, in its normal state and at its size whatever
+// the desktop asks of it, and brings it back from minimised when the game opens it again.
 class WindowStateGuard : public QObject
 {
     Q_OBJECT
@@ -22,9 +23,12 @@ protected:
 
 private:
     void stateChanged(Qt::WindowState state);
+    void resized(QSize size);
 
     QWidget *window;
     bool wayland = false;
     // Wayland reports no minimised state: a minimise request is the only sign of it.
     bool minimisedUnseen = false;
+    // The window was resized from outside and asked back to its size, with no answer yet.
+    bool takingBack = false;
 };

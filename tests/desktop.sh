@@ -2,12 +2,15 @@
 # Runs one command on a private desktop that this script starts and stops around it:
 #   tests/desktop.sh weston COMMAND [ARGS...]    headless weston (pixman renderer), Qt on Wayland
 #   tests/desktop.sh openbox COMMAND [ARGS...]   Xvfb with the openbox window manager, Qt on X11
+#   tests/desktop.sh fluxbox COMMAND [ARGS...]   Xvfb with fluxbox, which carries out another
+#                                                program's resize of a window of fixed size
+#   tests/desktop.sh bare COMMAND [ARGS...]      Xvfb with no window manager at all
 #   tests/desktop.sh mutter COMMAND [ARGS...]    GNOME's compositor, headless, Qt on Wayland
 # The command sees only its own server: a private XDG_RUNTIME_DIR, and DISPLAY or
 # WAYLAND_DISPLAY with QT_QPA_PLATFORM to match. Its exit status is the script's.
 set -euo pipefail
 if (($# < 2)); then
-    echo "usage: $0 weston|openbox|mutter COMMAND [ARGS...]" >&2
+    echo "usage: $0 weston|openbox|fluxbox|bare|mutter COMMAND [ARGS...]" >&2
     exit 2
 fi
 desktop=$1
@@ -76,6 +79,24 @@ openbox)
     DISPLAY=$display setsid openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
     servers+=($!)
     await wm_running || fail "openbox did not start"
+    environment=(-u WAYLAND_DISPLAY DISPLAY=$display QT_QPA_PLATFORM=xcb)
+    ;;
+fluxbox)
+    start_xvfb
+    # Settings of its own, in the private folder and not the user's: no wallpaper (whose
+    # setter puts up a window of its complaints where it finds no image tool) and no tool bar,
+    # so that nothing but the game's windows is on the screen. Fluxbox adds what is missing.
+    mkdir "$runtime/.fluxbox"
+    echo "background: none" >"$runtime/.fluxbox/overlay"
+    printf '%s\n' "session.configVersion: 13" "session.screen0.toolbar.visible: false" \
+        >"$runtime/.fluxbox/init"
+    DISPLAY=$display HOME=$runtime setsid fluxbox >"$runtime/fluxbox.log" 2>&1 &
+    servers+=($!)
+    await wm_running || fail "fluxbox did not start"
+    environment=(-u WAYLAND_DISPLAY DISPLAY=$display QT_QPA_PLATFORM=xcb)
+    ;;
+bare)
+    start_xvfb
     environment=(-u WAYLAND_DISPLAY DISPLAY=$display QT_QPA_PLATFORM=xcb)
     ;;
 *)

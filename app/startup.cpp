@@ -29,12 +29,34 @@ constexpr double LargestScale = 4.0;
 bool starting = true;
 QStringList startupNotes;
 
-// While the platform starts, its complaints about a missing display become one clear line
-// and a plain exit instead of an abort; what it says on a good start is passed on after.
+// Qt's own reason why its platform did not start: the first thing it said, on one line.
+QByteArray platformReason(const QString &fatal)
+{
+    const QString first = startupNotes.isEmpty() ? fatal : startupNotes.front();
+    return first.section(QLatin1Char('\n'), 0, 0).trimmed().toLocal8Bit();
+}
+
+// While the platform starts, its complaints about a missing display become one clear line,
+// with Qt's reason, and a plain exit instead of an abort; what it says on a good start is
+// passed on after.
 void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fputs(NoDisplay, stderr);
+        const QByteArray reason = platformReason(message);
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty()) {
+            std::fprintf(stderr,
+                         "picorado: no display could be opened (%s); start it on an X11 or "
+                         "Wayland desktop, or headless with: xvfb-run picorado\n",
+                         reason.constData());
+        } else {
+            // The player asked for a platform: the desktop may well be there.
+            std::fprintf(stderr,
+                         "picorado: QT_QPA_PLATFORM=%s could not be started (%s); unset it "
+                         "to use the desktop's own, or start the game headless with: xvfb-run "
+                         "picorado\n",
+                         platform.constData(), reason.constData());
+        }
         std::_Exit(EXIT_FAILURE);
     }
     if (starting)
@@ -49,22 +71,47 @@ bool displayMissing()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+bool isPlayableScale(const QByteArray &value)
+{
+    bool isNumber = false;
+    const double scale = value.toDouble(&isNumber);
+    return isNumber && std::isfinite(scale) && scale >= SmallestScale && scale <= LargestScale;
+}
+
 // Qt takes any number for its scale factor: at 0 the windows vanish, at 1000 they are larger
 // than any screen. Outside the scales the game can be played at, it runs at scale 1.
 void keepScalePlayable()
 {
     const QByteArray value = qgetenv("QT_SCALE_FACTOR");
-    if (value.isEmpty())
-        return;
-    bool isNumber = false;
-    const double scale = value.toDouble(&isNumber);
-    if (isNumber && std::isfinite(scale) && scale >= SmallestScale && scale <= LargestScale)
+    if (value.isEmpty() || isPlayableScale(value))
         return;
     std::fprintf(stderr,
                  "picorado: QT_SCALE_FACTOR=%s is not a scale from %g to %g; the game runs at "
                  "scale 1\n",
                  value.constData(), SmallestScale, LargestScale);
     qputenv("QT_SCALE_FACTOR", "1");
+}
+
+// The same for the screens' own factors: a list such as "2;1" or "HDMI-1=2;DP-1=1", each
+// factor a playable scale, or the game leaves the list out.
+void keepScreenScalesPlayable()
+{
+    const QByteArray value = qgetenv("QT_SCREEN_SCALE_FACTORS");
+    bool playable = true;
+    for (const QByteArray &entry : value.split(';')) {
+        if (entry.isEmpty())
+            continue;
+        const qsizetype equals = entry.lastIndexOf('=');
+        if (!isPlayableScale(equals < 0 ? entry : entry.mid(equals + 1)))
+            playable = false;
+    }
+    if (playable)
+        return;
+    std::fprintf(stderr,
+                 "picorado: QT_SCREEN_SCALE_FACTORS=%s is not a list of scales from %g to %g; "
+                 "the game leaves it out\n",
+                 value.constData(), SmallestScale, LargestScale);
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
 }
 
 } // namespace
@@ -76,6 +123,7 @@ bool Startup::beforeApplication()
         return false;
     }
     keepScalePlayable();
+    keepScreenScalesPlayable();
     // fontconfig reads its settings and its lists of faces once a program, for the check as
     // for Qt's first font. Here that happens while Qt starts, which waits mostly on the
     // display and on loading its plugins, and Qt's first font finds them read.

@@ -1,5 +1,6 @@
 // The game started as a player starts it, under X11: what it says on standard error about a
 // setting it cannot use, and that it goes on with a window that can be played.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
@@ -123,6 +124,7 @@ QProcessEnvironment tst_Startup::plain() const
     // A runtime folder of its own, so that Qt has nothing to say about a missing one.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    environment.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
     environment.remove(QStringLiteral("FONTCONFIG_FILE"));
     return environment;
 }
@@ -141,31 +143,40 @@ void tst_Startup::initTestCase()
 
 void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data()
 {
+    QTest::addColumn<QString>("variable"); // the scale's variable, or none
     QTest::addColumn<QString>("scale");
     QTest::addColumn<bool>("japaneseFace");
     QTest::addColumn<QString>("told"); // a word of the one line expected, or none
     QTest::addColumn<double>("runsAt");
 
-    for (const char *scale : {"0", "-1", "1000", "nan", "inf", "two"}) {
+    const QString whole = QStringLiteral("QT_SCALE_FACTOR");
+    for (const char *scale : {"0", "-1", "1000", "nan", "inf", "two"})
         QTest::addRow("scale %s", scale)
-                << QString::fromLatin1(scale) << true << QStringLiteral("QT_SCALE_FACTOR") << 1.0;
+                << whole << QString::fromLatin1(scale) << true << whole << 1.0;
+    QTest::newRow("scale 2") << whole << QStringLiteral("2") << true << QString() << 2.0;
+    QTest::newRow("scale 1.5") << whole << QStringLiteral("1.5") << true << QString() << 1.5;
+    // Each screen's own factor, by its place in the list or by its name.
+    const QString screens = QStringLiteral("QT_SCREEN_SCALE_FACTORS");
+    for (const char *scale : {"100", "10", "0", "2;100", "screen=10", "two"}) {
+        QTest::addRow("screen scales %s", scale)
+                << screens << QString::fromLatin1(scale) << true << screens << 1.0;
     }
-    QTest::newRow("scale 2") << QStringLiteral("2") << true << QString() << 2.0;
-    QTest::newRow("scale 1.5") << QStringLiteral("1.5") << true << QString() << 1.5;
+    QTest::newRow("screen scales 2") << screens << QStringLiteral("2") << true << QString() << 2.0;
     QTest::newRow("no Japanese face")
-            << QString() << false << QStringLiteral("fonts-ipafont-gothic") << 1.0;
+            << QString() << QString() << false << QStringLiteral("fonts-ipafont-gothic") << 1.0;
 }
 
 void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
 {
+    QFETCH(QString, variable);
     QFETCH(QString, scale);
     QFETCH(bool, japaneseFace);
     QFETCH(QString, told);
     QFETCH(double, runsAt);
 
     QProcessEnvironment environment = plain();
-    if (!scale.isEmpty())
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    if (!variable.isEmpty())
+        environment.insert(variable, scale);
     QTemporaryDir fonts;
     if (!japaneseFace) {
         QVERIFY(fonts.isValid());
@@ -179,13 +190,13 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     }
 
     const Run run = start(environment);
+    const QByteArray said = run.lines.join(QLatin1String(" | ")).toLocal8Bit();
     if (told.isEmpty()) {
-        QCOMPARE(run.lines, QStringList());
+        QVERIFY2(run.lines.isEmpty(), said.constData());
     } else {
-        QCOMPARE(run.lines.size(), 1);
-        QVERIFY2(run.lines.front().startsWith(QLatin1String("picorado: "))
+        QVERIFY2(run.lines.size() == 1 && run.lines.front().startsWith(QLatin1String("picorado: "))
                          && run.lines.front().contains(told),
-                 qPrintable(run.lines.front()));
+                 said.constData());
     }
     // The game went on, its title window as wide as the scale it runs at makes it (its height
     // holds the menu bar, which follows the face).

@@ -19,6 +19,10 @@ Field::Field(Scene &scene, QWidget *parent) : QWidget(parent), scene(scene)
 void Field::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // A display whose pixels Qt cannot draw (one of 8-bit colours) leaves it without a paint
+    // engine, and there is nothing to paint into.
+    if (!painter.isActive())
+        return;
     QBackingStore *store = window()->backingStore();
     // grab() and render() paint elsewhere, into an image of their own.
     if (!store || painter.paintEngine()->paintDevice() != store->paintDevice()) {

@@ -1,3 +1,4 @@
+#include "displayloss.h"
 #include "navigator.h"
 #include "startup.h"
 
@@ -11,7 +12,9 @@ int main(int argc, char *argv[])
     if (!startup.beforeApplication())
         return EXIT_FAILURE;
     QApplication app(argc, argv);
-    startup.afterApplication();
+    if (!startup.afterApplication())
+        return EXIT_FAILURE;
+    DisplayLoss::watch();
 
     Navigator navigator;
     navigator.openWindow(FormId::Form1);

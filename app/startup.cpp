@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QScreen>
 #include <QStringList>
 
 #include <cmath>
@@ -25,6 +26,8 @@ constexpr const char *NoJapaneseFace
 // The scales at which the game's windows still fit a screen and its texts can still be read.
 constexpr double SmallestScale = 0.5;
 constexpr double LargestScale = 4.0;
+// The fewest bits of colour a pixel may have for Qt to draw the game's windows.
+constexpr int FewestColourBits = 15;
 
 bool starting = true;
 QStringList startupNotes;
@@ -135,12 +138,23 @@ bool Startup::beforeApplication()
     return true;
 }
 
-void Startup::afterApplication()
+bool Startup::afterApplication()
 {
     starting = false;
     qInstallMessageHandler(nullptr);
     for (const QString &note : std::as_const(startupNotes))
         qWarning("%s", qPrintable(note));
+    // Qt draws a window on X11 at 15 bits of colour or more; on fewer its painter gets no
+    // engine, and every window would stay empty.
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->depth() < FewestColourBits) {
+            std::fprintf(stderr,
+                         "picorado: the display has %d-bit colours, too few for Qt to draw "
+                         "on; start it on a display of 16 or 24 bits\n",
+                         screen->depth());
+            return false;
+        }
+    }
     QApplication::setApplicationName(QStringLiteral("picorado"));
     // Wayland desktops find the game's menu entry, and with it its icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.picorado.picorado"));
@@ -150,4 +164,5 @@ void Startup::afterApplication()
     QApplication::setFont(Typeface::font({}));
     // Message boxes carry the common icon too.
     QApplication::setWindowIcon(Artwork::windowIcon());
+    return true;
 }

@@ -13,8 +13,9 @@ public:
     // scale is made playable, Qt's start-up messages are held back, and the installed faces
     // are read on a thread of their own while Qt starts.
     bool beforeApplication();
-    // Once the application exists.
-    void afterApplication();
+    // Once the application exists. False when the display's colours are too few for Qt to
+    // draw on (said on standard error; the game ends).
+    bool afterApplication();
 
 private:
     std::future<bool> japaneseFace;

@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
     if (!startup.beforeApplication())
         return EXIT_FAILURE;
     QApplication app(argc, argv);
-    startup.afterApplication();
+    if (!startup.afterApplication())
+        return EXIT_FAILURE;
 
     Navigator navigator;
     FormWindow *title = navigator.openWindow(FormId::Form1);

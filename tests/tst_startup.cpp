@@ -1,11 +1,13 @@
 // The game started as a player starts it, under X11: what it says on standard error about a
 // setting it cannot use, and that it goes on with a window that can be played.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <optional>
 
 // After Qt's headers: X11's define names of their own.
@@ -28,13 +30,20 @@ constexpr const char *WithoutJapanese = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-// The size of the mapped top-level window that the given process has opened, if any.
-std::optional<QSize> windowOf(qint64 pid)
+// A mapped top-level window of the game's.
+struct Shown
+{
+    Window id = 0;
+    QSize size;
+};
+
+// The mapped top-level windows that the given process has opened, from the bottom up.
+QList<Shown> windowsOf(qint64 pid)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
-        return std::nullopt;
-    std::optional<QSize> found;
+        return {};
+    QList<Shown> found;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     Window root = 0;
     Window parent = 0;
@@ -42,7 +51,7 @@ std::optional<QSize> windowOf(qint64 pid)
     unsigned int count = 0;
     if (pidAtom != 0
         && XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
+        for (unsigned int i = 0; i < count; ++i) {
             Atom type = 0;
             int format = 0;
             unsigned long items = 0;
@@ -56,7 +65,7 @@ std::optional<QSize> windowOf(qint64 pid)
                 if (*reinterpret_cast<unsigned long *>(data) == static_cast<unsigned long>(pid)
                     && XGetWindowAttributes(display, children[i], &attributes)
                     && attributes.map_state == IsViewable)
-                    found = QSize(attributes.width, attributes.height);
+                    found.append({children[i], QSize(attributes.width, attributes.height)});
             }
             if (data)
                 XFree(data);
@@ -66,6 +75,33 @@ std::optional<QSize> windowOf(qint64 pid)
     }
     XCloseDisplay(display);
     return found;
+}
+
+// The size of the first mapped top-level window that the given process has opened, if any.
+std::optional<QSize> windowOf(qint64 pid)
+{
+    const QList<Shown> shown = windowsOf(pid);
+    if (shown.isEmpty())
+        return std::nullopt;
+    return shown.front().size;
+}
+
+// Whether the process ignores SIGPIPE, as its status in /proc tells.
+bool ignoresBrokenPipes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1));
+    }
+    return false;
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
 }
 
 struct Run
@@ -109,6 +145,7 @@ private slots:
     void initTestCase();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn();
+    void aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds();
 
 private:
     QProcessEnvironment plain() const;
@@ -203,6 +240,43 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     QVERIFY(run.stillRunning);
     QVERIFY(run.window);
     QCOMPARE(run.window->width(), qRound(titleAtScaleOne.width() * runsAt));
+}
+
+void tst_Startup::aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds()
+{
+    QProcess game;
+    game.setProcessEnvironment(plain());
+    game.start(qEnvironmentVariable("PICORADO"), {});
+    QVERIFY(game.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(game.processId()).size(), 1, StartLimitMs);
+    // The title window has the keyboard: its first button opens the practice stage, whose
+    // second element in the tab order is the fire button.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(game.processId()).size(), 2, StartLimitMs);
+    const Window practice = windowsOf(game.processId()).back().id;
+    QTest::qWait(300);
+    QVERIFY(run(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Return")}));
+    // Well inside the flight, which takes seconds.
+    QTest::qWait(300);
+    QVERIFY(game.state() == QProcess::Running);
+    // A write that meets the closed connection fails instead of ending the game unheard.
+    QVERIFY(ignoresBrokenPipes(game.processId()));
+
+    Display *display = XOpenDisplay(nullptr);
+    QVERIFY(display);
+    XKillClient(display, practice);
+    XCloseDisplay(display);
+
+    QVERIFY(game.waitForFinished(StartLimitMs));
+    const QStringList lines = QString::fromUtf8(game.readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QByteArray said = lines.join(QLatin1String(" | ")).toLocal8Bit();
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    QVERIFY2(lines.size() == 1 && lines.front().startsWith(QLatin1String("picorado: "))
+                     && lines.front().contains(QLatin1String("X server")),
+             said.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -13,6 +13,7 @@
 namespace {
 
 xcb_connection_t *connection = nullptr;
+// Qt's own handler, or the one before this.
 QtMessageHandler passOn = nullptr;
 
 // Qt checks the connection before it reads the server's events and, once it is broken, says
@@ -27,11 +28,7 @@ void messages(QtMsgType type, const QMessageLogContext &context, const QString &
                      reason.constData());
         std::_Exit(EXIT_FAILURE);
     }
-    if (passOn) {
-        passOn(type, context, message);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    passOn(type, context, message);
 }
 
 } // namespace

@@ -19,7 +19,13 @@ fi
 start_limit=30
 
 desktop-file-validate packaging/io.github.picorado.picorado.desktop
-appstreamcli validate --no-net packaging/io.github.picorado.picorado.metainfo.xml
+# AppStream 1.0 (Debian 13) warns of a missing homepage, and the game has none to give; 0.16
+# (Debian 12) has no such check, and refuses to override a check it does not know.
+overrides=()
+if [ "$(appstreamcli --version | sed -n 's/.*version: *\([0-9]*\)\..*/\1/p')" -ge 1 ]; then
+    overrides=(--override=url-homepage-missing=info)
+fi
+appstreamcli validate --no-net "${overrides[@]}" packaging/io.github.picorado.picorado.metainfo.xml
 
 # Only what the package holds is built; the install step then builds nothing more.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \

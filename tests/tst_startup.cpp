@@ -1,5 +1,6 @@
 // The game started as a player starts it, under X11: what it says on standard error about a
 // setting it cannot use, and that it goes on with a window that can be played.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>

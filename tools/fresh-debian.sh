@@ -75,6 +75,11 @@ Suites: $release-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+# Testing's index carries a date after which apt refuses it, which a mirror that keeps a copy
+# of the archive may have passed; the stable releases' carry none.
+if [ "$release" = testing ]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99fresh-testing"
+fi
 # No services start inside the chroot.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"

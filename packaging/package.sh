@@ -20,10 +20,14 @@ start_limit=30
 
 desktop-file-validate packaging/io.github.picorado.picorado.desktop
 # AppStream 1.0 (Debian 13) warns of a missing homepage, and the game has none to give; 0.16
-# (Debian 12) has no such check, and refuses to override a check it does not know.
+# (Debian 12) has no such check, and refuses to override a check it does not know. lintian
+# runs the same validation with no way to override one check: there the metadata has been
+# validated here instead, every other check in force.
 overrides=()
+lintian_skips=()
 if [ "$(appstreamcli --version | sed -n 's/.*version: *\([0-9]*\)\..*/\1/p')" -ge 1 ]; then
     overrides=(--override=url-homepage-missing=info)
+    lintian_skips=(--suppress-tags appstream-metadata-validation-failed)
 fi
 appstreamcli validate --no-net "${overrides[@]}" packaging/io.github.picorado.picorado.metainfo.xml
 
@@ -35,7 +39,7 @@ rm -f "$build"/picorado_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(echo "$build"/picorado_*.deb)
 dpkg-deb --info "$deb"
-lintian --fail-on error,warning --info "$deb"
+lintian --fail-on error,warning --info "${lintian_skips[@]}" "$deb"
 
 installed=
 remove() {

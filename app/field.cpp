@@ -11,6 +11,7 @@
 
 namespace {
 
+// The paint log's names of the game's reasons to paint, in the order of Field::Ask.
 constexpr std::array<const char *, 4> AskNames {"move", "flight step", "tick", "idle repaint"};
 
 } // namespace

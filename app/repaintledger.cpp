@@ -62,7 +62,7 @@ void RepaintLedger::spriteMoved(int element, const Sprite &before)
     if (ticking)
         tickShown += now;
     else
-        area->update(now);
+        area->update(pixels.repaintArea(now));
 }
 
 void RepaintLedger::refresh(int element)
@@ -72,7 +72,7 @@ void RepaintLedger::refresh(int element)
             ? pixels.spriteRect(element).intersected(pixels.bounds())
             : pixels.drawSprite(element);
     if (!now.isEmpty())
-        area->repaint(now);
+        area->repaint(pixels.repaintArea(now));
 }
 
 void RepaintLedger::captionChanged(int element)
@@ -100,7 +100,7 @@ bool RepaintLedger::paintUncovered()
     const QRegion region = composeUncovered();
     if (region.isEmpty())
         return false;
-    area->update(region);
+    area->update(pixels.repaintArea(region));
     return true;
 }
 
@@ -123,5 +123,5 @@ void RepaintLedger::endTick()
     const QRegion region = std::exchange(tickShown, QRegion()) + composeUncovered();
     pixels.closeBatch();
     if (!region.isEmpty())
-        area->repaint(region);
+        area->repaint(pixels.repaintArea(region));
 }

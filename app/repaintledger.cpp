@@ -61,7 +61,7 @@ void RepaintLedger::spriteMoved(int element, const Sprite &before)
     if (ticking)
         tickShown += now;
     else
-        area->paintSoon(now, Field::Ask::Move);
+        area->paintSoon(pixels.repaintArea(now), Field::Ask::Move);
 }
 
 void RepaintLedger::refresh(int element)
@@ -71,7 +71,7 @@ void RepaintLedger::refresh(int element)
             ? pixels.spriteRect(element).intersected(pixels.bounds())
             : pixels.drawSprite(element);
     if (!now.isEmpty())
-        area->paintNow(now, Field::Ask::FlightStep);
+        area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
 }
 
 void RepaintLedger::captionChanged(int element)
@@ -99,7 +99,7 @@ bool RepaintLedger::paintUncovered()
     const QRegion region = composeUncovered();
     if (region.isEmpty())
         return false;
-    area->paintSoon(region, Field::Ask::IdleRepaint);
+    area->paintSoon(pixels.repaintArea(region), Field::Ask::IdleRepaint);
     return true;
 }
 
@@ -122,5 +122,5 @@ void RepaintLedger::endTick()
     const QRegion region = std::exchange(tickShown, QRegion()) + composeUncovered();
     pixels.closeBatch();
     if (!region.isEmpty())
-        area->paintNow(region, Field::Ask::Tick);
+        area->paintNow(pixels.repaintArea(region), Field::Ask::Tick);
 }

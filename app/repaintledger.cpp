@@ -1,9 +1,8 @@
 #include "repaintledger.h"
 
+#include "field.h"
 #include "idlescheduler.h"
 #include "scene.h"
-
-#include <QWidget>
 
 #include <utility>
 
@@ -33,7 +32,7 @@ QRect uncovered(const QRect &old, const QRect &now)
 
 } // namespace
 
-RepaintLedger::RepaintLedger(Scene &scene, QWidget *field, int elementCount)
+RepaintLedger::RepaintLedger(Scene &scene, Field *field, int elementCount)
     : pixels(scene), area(field), swept(static_cast<std::size_t>(elementCount))
 { }
 
@@ -62,7 +61,7 @@ void RepaintLedger::spriteMoved(int element, const Sprite &before)
     if (ticking)
         tickShown += now;
     else
-        area->update(now);
+        area->paintSoon(pixels.repaintArea(now), Field::Ask::Move);
 }
 
 void RepaintLedger::refresh(int element)
@@ -72,7 +71,7 @@ void RepaintLedger::refresh(int element)
             ? pixels.spriteRect(element).intersected(pixels.bounds())
             : pixels.drawSprite(element);
     if (!now.isEmpty())
-        area->repaint(now);
+        area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
 }
 
 void RepaintLedger::captionChanged(int element)
@@ -100,7 +99,7 @@ bool RepaintLedger::paintUncovered()
     const QRegion region = composeUncovered();
     if (region.isEmpty())
         return false;
-    area->update(region);
+    area->paintSoon(pixels.repaintArea(region), Field::Ask::IdleRepaint);
     return true;
 }
 
@@ -123,5 +122,5 @@ void RepaintLedger::endTick()
     const QRegion region = std::exchange(tickShown, QRegion()) + composeUncovered();
     pixels.closeBatch();
     if (!region.isEmpty())
-        area->repaint(region);
+        area->paintNow(pixels.repaintArea(region), Field::Ask::Tick);
 }

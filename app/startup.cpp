@@ -32,11 +32,15 @@ constexpr int FewestColourBits = 15;
 bool starting = true;
 QStringList startupNotes;
 
-// Qt's own reason why its platform did not start: the first thing it said, on one line.
+// Qt's own reasons why its platform did not start, on one line: what it said on the way, the
+// first line of each; else the first line of its last word.
 QByteArray platformReason(const QString &fatal)
 {
-    const QString first = startupNotes.isEmpty() ? fatal : startupNotes.front();
-    return first.section(QLatin1Char('\n'), 0, 0).trimmed().toLocal8Bit();
+    const QStringList said = startupNotes.isEmpty() ? QStringList {fatal} : startupNotes;
+    QStringList firstLines;
+    for (const QString &message : said)
+        firstLines.append(message.section(QLatin1Char('\n'), 0, 0).trimmed());
+    return firstLines.join(QLatin1String("; ")).toLocal8Bit();
 }
 
 // While the platform starts, its complaints about a missing display become one clear line,

@@ -25,6 +25,12 @@
 // X11 Qt's own request to leave the state follows in the next pass of the event loop, and the
 // window manager puts the window back where it was. Either way the window keeps its size and
 // place, and its field stays just as it was.
+//
+// A kiosk compositor (cage) maximises every window and answers each "unset" with the same
+// state again: taking it back every time would be a loop of configures that never ends. So
+// the guard asks once for each time the compositor puts the window in a state; if the
+// compositor still holds it there, the window stays in that state at its own size, shown as
+// the compositor shows any window of one size.
 namespace {
 
 constexpr Qt::WindowStates WholeScreen = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -38,6 +44,7 @@ WindowStateGuard::WindowStateGuard(QWidget *window)
     connect(window->windowHandle(), &QWindow::windowStateChanged, this,
             &WindowStateGuard::stateChanged);
     window->installEventFilter(this);
+    window->windowHandle()->installEventFilter(this);
 }
 
 void WindowStateGuard::stateChanged(Qt::WindowState state)
@@ -46,8 +53,9 @@ void WindowStateGuard::stateChanged(Qt::WindowState state)
         minimisedUnseen = wayland;
         return;
     }
-    if (!(WholeScreen & state))
+    if (!(WholeScreen & state) || (reportedStates & askedToLeave & state))
         return;
+    askedToLeave |= state;
     if (wayland)
         CompositorToplevel::leave(window->windowHandle(), state);
     // Qt's own bookkeeping of the state, once the request that set it has returned.
@@ -62,6 +70,14 @@ void WindowStateGuard::stateChanged(Qt::WindowState state)
 
 bool WindowStateGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    // The server's own report (Qt's state-change signal follows it): a state it has only now
+    // put the window in may be asked back once again.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous()
+        && watched == window->windowHandle()) {
+        const Qt::WindowStates states = window->windowHandle()->windowStates() & WholeScreen;
+        askedToLeave &= states & reportedStates;
+        reportedStates = states;
+    }
     // Active again: the compositor has brought it back by itself (from a dock, say).
     if (event->type() == QEvent::WindowActivate)
         minimisedUnseen = false;

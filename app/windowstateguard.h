@@ -27,4 +27,8 @@ private:
     bool wayland = false;
     // Wayland reports no minimised state: a minimise request is the only sign of it.
     bool minimisedUnseen = false;
+    // The whole-screen states the server last reported the window in, and those of them it
+    // has been asked to leave since it put the window there.
+    Qt::WindowStates reportedStates;
+    Qt::WindowStates askedToLeave;
 };

@@ -18,6 +18,10 @@ Field::Field(Scene &scene, QWidget *parent) : QWidget(parent), scene(scene)
 
 void Field::paintEvent(QPaintEvent *event)
 {
+    // Shown at another scale than the scene's: moved to another screen, or the screen's scale
+    // changed (or the window opened on another screen than the one it was made for).
+    if (devicePixelRatioF() != scene.devicePixelRatio())
+        scene.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
     QBackingStore *store = window()->backingStore();
     // grab() and render() paint elsewhere, into an image of their own.

@@ -5,7 +5,8 @@
 class QWidget;
 
 // Keeps a game window, whose size never changes, in its normal state whatever the desktop
-// asks of it, and brings it back from minimised when the game opens it again.
+// asks of it, asking back once each state the desktop puts it in (one that holds on to the
+// state keeps it), and brings it back from minimised when the game opens it again.
 class WindowStateGuard : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the game needs from Debian's packages, builds it, then starts it or tests it.
+# Serves Debian 13 (trixie) and Debian 12 (bookworm), and picks the package names that differ.
 #   ./build.sh play   build and start the game
 #   ./build.sh test   build and run every test headless
 #   ./build.sh package   build the Debian package, check it, install, start and remove it
@@ -9,6 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 command=${1:-play}
+
+# Debian's release number, or nothing on a system that names none (testing, derivatives).
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
 
 # What building, playing and testing need: the game's build tools and Qt, its run-time
 # font, sound library and theme, and Qt's Wayland platform (without it a Wayland desktop runs
@@ -33,7 +37,12 @@ sanitize)
     packages+=(libasan8 libubsan1)
     ;;
 fuzz)
-    packages+=(clang libclang-rt-14-dev)
+    # Debian 12 names the fuzzer's runtime by clang's version; later releases by its default.
+    if [ "$release" = 12 ]; then
+        packages+=(clang libclang-rt-14-dev)
+    else
+        packages+=(clang libclang-rt-dev)
+    fi
     ;;
 esac
 

@@ -2,7 +2,19 @@
 
 #include "drifttick.h"
 #include "idlescheduler.h"
+#include "paintlog.h"
 #include "repaintledger.h"
+#include "stagewindow.h"
+
+namespace {
+
+void logTick(const StageWindow &stage, const char *what)
+{
+    const std::string_view name = stage.definition().name;
+    qCDebug(lcLoop, "%.*s tick %s", static_cast<int>(name.size()), name.data(), what);
+}
+
+} // namespace
 
 DriftClock::DriftClock(StageWindow &stage, RepaintLedger &ledger) : stage(stage), ledger(ledger)
 {
@@ -13,6 +25,7 @@ DriftClock::DriftClock(StageWindow &stage, RepaintLedger &ledger) : stage(stage)
     timer.setTimerType(Qt::CoarseTimer);
     connect(&timer, &QTimer::timeout, this, [this] {
         due = true;
+        logTick(this->stage, "due");
         IdleScheduler::instance().wakeFromTimer();
     });
 }
@@ -58,6 +71,7 @@ bool DriftClock::paintPending() const
 void DriftClock::runTick()
 {
     due = false;
+    logTick(stage, "run");
     ledger.beginTick();
     DriftTick::run(stage);
     ledger.endTick();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
+
+#include <array>
 
 class QBackingStore;
 class Scene;
@@ -15,6 +18,12 @@ class Field : public QWidget
 public:
     Field(Scene &scene, QWidget *parent);
 
+    // Why the game asks the field to paint, as the paint log names it.
+    enum class Ask { Move, FlightStep, Tick, IdleRepaint };
+    // The game's own paints: with the window's next paint, or at once.
+    void paintSoon(const QRegion &region, Ask why);
+    void paintNow(const QRegion &region, Ask why);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -27,6 +36,10 @@ private:
         qreal ratio = 0;
         bool operator==(const Store &) const = default;
     };
+    // Logs the paint: where the game asked for it, by reason, and where Qt made it by itself.
+    void logPaint(const QRegion &region, const char *store);
+
     Scene &scene;
     Store held;
+    std::array<QRegion, 4> asked; // by Ask, since the last paint; kept only while the log is on
 };

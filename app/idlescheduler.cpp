@@ -1,6 +1,7 @@
 #include "idlescheduler.h"
 
 #include "idleclient.h"
+#include "paintlog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -84,10 +85,18 @@ void IdleScheduler::start(int quietAlready)
     post();
 }
 
+void IdleScheduler::holdTicks()
+{
+    if (tickHolds++ == 0)
+        qCDebug(lcLoop, "ticks held: a shot flies");
+}
+
 void IdleScheduler::releaseTicks()
 {
-    if (--tickHolds == 0)
+    if (--tickHolds == 0) {
+        qCDebug(lcLoop, "ticks released: the shot is back");
         wake();
+    }
 }
 
 void IdleScheduler::post()
@@ -137,6 +146,15 @@ void IdleScheduler::runIdleWork()
             painted |= client->paintUncovered();
     }
     // The paint events go first; the ticks wait for the next idle moment.
+    if (lcLoop().isDebugEnabled()) {
+        const bool due = std::any_of(snapshot.begin(), snapshot.end(), [&](IdleClient *client) {
+            return present(client) && client->tickDue();
+        });
+        if (due && tickHolds > 0)
+            qCDebug(lcLoop, "idle: a tick is due, held while a shot flies");
+        else if (due && painted)
+            qCDebug(lcLoop, "idle: a tick is due, waits for the idle repaint");
+    }
     if (!painted && tickHolds == 0) {
         for (IdleClient *client : snapshot) {
             if (present(client) && client->tickDue())

@@ -28,7 +28,7 @@ public:
     bool pending() const { return posted; }
 
     // While a shot flies (also inside the box a hit shows), no window's clock ticks.
-    void holdTicks() { ++tickHolds; }
+    void holdTicks();
     void releaseTicks();
 
 protected:

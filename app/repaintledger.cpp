@@ -1,11 +1,11 @@
 #include "repaintledger.h"
 
+#include "field.h"
 #include "idlescheduler.h"
 #include "scene.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include <utility>
 
@@ -39,7 +39,7 @@ QRect uncovered(const QRect &old, const QRect &now)
 
 } // namespace
 
-RepaintLedger::RepaintLedger(Scene &scene, QWidget *field, int elementCount)
+RepaintLedger::RepaintLedger(Scene &scene, Field *field, int elementCount)
     : pixels(scene), area(field), swept(static_cast<std::size_t>(elementCount)),
       // Qt's Wayland backing store copies the whole window into another buffer for each paint
       // while the compositor holds the one it was last sent.
@@ -71,7 +71,7 @@ void RepaintLedger::spriteMoved(int element, const Sprite &before)
     if (ticking)
         tickShown += now;
     else
-        area->update(now);
+        area->paintSoon(pixels.repaintArea(now), Field::Ask::Move);
 }
 
 void RepaintLedger::refresh(int element)
@@ -86,10 +86,10 @@ void RepaintLedger::refresh(int element)
     // frame of the screen's wait for the first refresh after it, or for the loop after the
     // flight: the screen could not show them sooner, and the scene holds what they drew.
     if (wholeWindowFlush && shown.isValid() && shown.nsecsElapsed() < framePeriod()) {
-        area->update(now);
+        area->paintSoon(pixels.repaintArea(now), Field::Ask::FlightStep);
         return;
     }
-    area->repaint(now);
+    area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
     shown.start();
 }
 
@@ -124,7 +124,7 @@ bool RepaintLedger::paintUncovered()
     const QRegion region = composeUncovered();
     if (region.isEmpty())
         return false;
-    area->update(region);
+    area->paintSoon(pixels.repaintArea(region), Field::Ask::IdleRepaint);
     return true;
 }
 
@@ -147,5 +147,5 @@ void RepaintLedger::endTick()
     const QRegion region = std::exchange(tickShown, QRegion()) + composeUncovered();
     pixels.closeBatch();
     if (!region.isEmpty())
-        area->repaint(region);
+        area->paintNow(pixels.repaintArea(region), Field::Ask::Tick);
 }

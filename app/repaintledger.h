@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class QWidget;
+class Field;
 class Scene;
 struct Sprite;
 
@@ -17,7 +17,7 @@ struct Sprite;
 class RepaintLedger
 {
 public:
-    RepaintLedger(Scene &scene, QWidget *field, int elementCount);
+    RepaintLedger(Scene &scene, Field *field, int elementCount);
 
     // The display side of the rules' moves, refreshes and captions.
     void spriteMoved(int element, const Sprite &before);
@@ -41,7 +41,7 @@ private:
     qint64 framePeriod() const;
 
     Scene &pixels;
-    QWidget *area;
+    Field *area;
     std::vector<QRect> swept; // by element: where a picture box stood since the last paint
     std::vector<int> sweptElements;
     QRegion marked;

@@ -79,7 +79,7 @@ bool Scene::Drawing::subtract(const QRegion &covered)
 }
 
 Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
-    : stage(window), ratio(devicePixelRatio), keeps(keeps)
+    : stage(window), ratio(devicePixelRatio), wholePixels(ratio == std::floor(ratio)), keeps(keeps)
 {
     const StageDefinition &def = window.definition();
     field = QRect(0, 0, qRound(def.clientWidth / TwipsPerPixel),
@@ -123,14 +123,15 @@ Scene::Keeps Scene::keepsFor(qreal devicePixelRatio)
     // place gets other edges than text drawn into an image and copied: the scene keeps every
     // pixel there too.
     const bool storeClears = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const bool wholePixels = devicePixelRatio == std::floor(devicePixelRatio);
-    return storeClears || !wholePixels ? Keeps::Everything : Keeps::UnderButtons;
+    const bool whole = devicePixelRatio == std::floor(devicePixelRatio);
+    return storeClears || !whole ? Keeps::Everything : Keeps::UnderButtons;
 }
 
 void Scene::setDevicePixelRatio(qreal devicePixelRatio)
 {
     closeBatch();
     ratio = devicePixelRatio;
+    wholePixels = ratio == std::floor(ratio);
     keeps = keepsFor(ratio);
     kept.clear();
     unpainted.clear();
@@ -231,17 +232,74 @@ void Scene::record(Drawing &&drawing)
     unpainted.push_back(std::move(drawing));
 }
 
+QRect Scene::deviceRect(const QRect &pixels) const
+{
+    const auto edge = [this](int at) {
+        return qRound(at * ratio);
+    };
+    return QRect(QPoint(edge(pixels.left()), edge(pixels.top())),
+                 QPoint(edge(pixels.right() + 1) - 1, edge(pixels.bottom() + 1) - 1));
+}
+
+QRegion Scene::repaintArea(const QRegion &changed) const
+{
+    if (wholePixels)
+        return changed;
+    // Two device pixels or more, however small the scale.
+    const int margin = qCeil(2 / ratio);
+    QRegion area;
+    for (const QRect &r : changed)
+        area += r.adjusted(-margin, -margin, margin, margin).intersected(field);
+    return area;
+}
+
 void Scene::replay(QPainter &painter, const Drawing &drawing) const
 {
-    // A rectangle clips far cheaper than a region.
-    if (drawing.shape.isEmpty())
-        painter.setClipRect(drawing.bounds, Qt::IntersectClip);
-    else
-        painter.setClipRegion(drawing.shape, Qt::IntersectClip);
-    if (drawing.surface)
+    if (wholePixels) {
+        // A rectangle clips far cheaper than a region.
+        if (drawing.shape.isEmpty())
+            painter.setClipRect(drawing.bounds, Qt::IntersectClip);
+        else
+            painter.setClipRegion(drawing.shape, Qt::IntersectClip);
+        if (drawing.surface) {
+            painter.fillRect(drawing.bounds, back);
+            drawSurface(painter, drawing.bounds, drawing.lines);
+        }
+        for (const Placed &box : drawing.boxes)
+            painter.drawImage(box.place.topLeft(),
+                              boxImages[static_cast<std::size_t>(box.element)]);
+        return;
+    }
+    // At a fractional scale a box's image is a device pixel wider or taller than its place
+    // where the place's edges round apart, and Qt rounds a clip's width apart from its left:
+    // the clip and every box go to the device pixels of their places, counted here, so that
+    // what a box covered is exactly what its place, or any strip of the field that holds it,
+    // covers when it is drawn again.
+    const QTransform world = painter.worldTransform();
+    const QTransform devicePixels = QTransform::fromScale(1 / ratio, 1 / ratio) * world;
+    painter.setWorldTransform(devicePixels);
+    if (drawing.shape.isEmpty()) {
+        painter.setClipRect(deviceRect(drawing.bounds), Qt::IntersectClip);
+    } else {
+        QRegion device;
+        for (const QRect &r : drawing.shape)
+            device += deviceRect(r);
+        painter.setClipRegion(device, Qt::IntersectClip);
+    }
+    if (drawing.surface) {
+        // Qt rounds a filled rectangle's edges that fall midway between device pixels the
+        // other way.
+        painter.fillRect(deviceRect(drawing.bounds), back);
+        painter.setWorldTransform(world);
         drawSurface(painter, drawing.bounds, drawing.lines);
-    for (const Placed &box : drawing.boxes)
-        painter.drawImage(box.at, boxImages[static_cast<std::size_t>(box.element)]);
+        painter.setWorldTransform(devicePixels);
+    }
+    for (const Placed &box : drawing.boxes) {
+        const QRect device = deviceRect(box.place);
+        painter.drawImage(device, boxImages[static_cast<std::size_t>(box.element)],
+                          QRect(QPoint(0, 0), device.size()));
+    }
+    painter.setWorldTransform(world);
 }
 
 QRect Scene::drawSprite(int element)
@@ -258,7 +316,7 @@ QRect Scene::drawSprite(int element)
         if (!over.isEmpty() && drawing.subtract(QRegion(over)))
             return place;
     }
-    drawing.boxes.push_back({element, spriteRect(element).topLeft()});
+    drawing.boxes.push_back({element, spriteRect(element)});
     record(std::move(drawing));
     return place;
 }
@@ -278,7 +336,7 @@ Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
     for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
         const QRect place = spriteRect(*it);
         if (place.intersects(bounds))
-            drawing.boxes.push_back({*it, place.topLeft()});
+            drawing.boxes.push_back({*it, place});
     }
     return drawing;
 }
@@ -369,7 +427,6 @@ const QStringList &Scene::linesOf(SurfaceItem &label)
 void Scene::drawSurface(QPainter &painter, const QRect &clip,
                         const std::vector<std::pair<std::size_t, QStringList>> &lines) const
 {
-    painter.fillRect(clip, back);
     auto label = lines.begin();
     for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
         const SurfaceItem &item = surfaceItems[i];
@@ -389,7 +446,9 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip,
         Q_ASSERT(label != lines.end() && label->first == i);
         const QRect &box = item.covers;
         painter.save();
-        painter.setClipRect(box.intersected(clip), Qt::IntersectClip);
+        // The painter is clipped to the drawing already: a label's own clip is its box alone,
+        // so that it covers the same device pixels however the field is cut into drawings.
+        painter.setClipRect(box, Qt::IntersectClip);
         painter.fillRect(box, item.back);
         painter.setPen(item.text);
         painter.setFont(item.font);

@@ -61,6 +61,12 @@ public:
     void compose(const QRect &area);
     QRect labelRect(int element) const;
 
+    // What the window must repaint to show what changed in the given pixels of the field: at a
+    // fractional scale the field's origin falls inside a device pixel, and Qt rounds the
+    // window's repainted device pixels by a rule of its own, so the edge pixels of a place may
+    // lie just outside them; a margin around each place holds them.
+    QRegion repaintArea(const QRegion &changed) const;
+
     // Paints the region of the field on the window: what was drawn since the last paint and,
     // where Qt asks for more, what the scene keeps there. Where the window's backing store
     // holds nothing of the field yet (first shown, or at a new scale), the rest is composed
@@ -81,7 +87,7 @@ private:
     struct Placed
     {
         int element = -1;
-        QPoint at;
+        QRect place;
     };
     // One drawing as it stood when it was made: the surface, with its labels' lines then, and
     // picture boxes at their places then, from the back to the front. It covers its clip
@@ -130,13 +136,18 @@ private:
     // drawing for the next paint.
     void record(Drawing &&drawing);
     void replay(QPainter &painter, const Drawing &drawing) const;
-    // The window's back colour, then the labels and lines from the last listed to the first.
+    // The device pixels that show the given layout pixels: each edge at the device pixel
+    // nearest to it, so that places side by side share their edge and a place holds every
+    // device pixel of the places inside it, at any scale.
+    QRect deviceRect(const QRect &pixels) const;
+    // The labels and lines from the last listed to the first, over the window's back colour.
     void drawSurface(QPainter &painter, const QRect &clip,
                      const std::vector<std::pair<std::size_t, QStringList>> &lines) const;
     const QStringList &linesOf(SurfaceItem &label);
 
     const StageWindow &stage;
     qreal ratio;
+    bool wholePixels; // every layout pixel a whole block of device pixels
     Keeps keeps;
     QRect field;
     std::vector<Kept> kept;

@@ -19,7 +19,17 @@ fi
 start_limit=30
 
 desktop-file-validate packaging/io.github.picorado.picorado.desktop
-appstreamcli validate --no-net packaging/io.github.picorado.picorado.metainfo.xml
+# AppStream 1.0 (Debian 13) warns of a missing homepage, and the game has none to give; 0.16
+# (Debian 12) has no such check, and refuses to override a check it does not know. lintian
+# runs the same validation with no way to override one check: there the metadata has been
+# validated here instead, every other check in force.
+overrides=()
+lintian_skips=()
+if [ "$(appstreamcli --version | sed -n 's/.*version: *\([0-9]*\)\..*/\1/p')" -ge 1 ]; then
+    overrides=(--override=url-homepage-missing=info)
+    lintian_skips=(--suppress-tags appstream-metadata-validation-failed)
+fi
+appstreamcli validate --no-net "${overrides[@]}" packaging/io.github.picorado.picorado.metainfo.xml
 
 # Only what the package holds is built; the install step then builds nothing more.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
@@ -29,7 +39,7 @@ rm -f "$build"/picorado_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(echo "$build"/picorado_*.deb)
 dpkg-deb --info "$deb"
-lintian --fail-on error,warning --info "$deb"
+lintian --fail-on error,warning --info "${lintian_skips[@]}" "$deb"
 
 installed=
 remove() {

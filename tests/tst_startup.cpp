@@ -1,5 +1,6 @@
 // The game started as a player starts it, under X11: what it says on standard error about a
 // setting it cannot use, and that it goes on with a window that can be played.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
@@ -106,6 +107,7 @@ class tst_Startup : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn();
 
@@ -114,6 +116,10 @@ private:
 
     QTemporaryDir runtime;
     QSize titleAtScaleOne;
+    // A connection of the test's own, open from the first start to the last: an X server whose
+    // last client has gone resets itself, and a game that connects meanwhile (on a loaded
+    // machine, the next row's) finds no display.
+    Display *keepsServerUp = nullptr;
 };
 
 QProcessEnvironment tst_Startup::plain() const
@@ -130,6 +136,8 @@ QProcessEnvironment tst_Startup::plain() const
 void tst_Startup::initTestCase()
 {
     QVERIFY(!qEnvironmentVariableIsEmpty("PICORADO"));
+    keepsServerUp = XOpenDisplay(nullptr);
+    QVERIFY(keepsServerUp);
     QVERIFY(runtime.isValid());
     QFile::setPermissions(runtime.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -137,6 +145,12 @@ void tst_Startup::initTestCase()
     QVERIFY(run.window);
     QCOMPARE(run.lines, QStringList());
     titleAtScaleOne = *run.window;
+}
+
+void tst_Startup::cleanupTestCase()
+{
+    if (keepsServerUp)
+        XCloseDisplay(keepsServerUp);
 }
 
 void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data()

@@ -5,7 +5,9 @@
 
 #include "stages.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <QtGui/private/qhighdpiscaling_p.h>
 
 using namespace GameFixture;
 
@@ -18,6 +20,41 @@ constexpr int Rounds = 6;
 
 enum class Play { Ticks, MovesAndTicks, FlightsAndTicks };
 
+// Where the screen differs from the window's elements composed afresh at the window's scale,
+// outside the buttons: the first such device pixel and how many there are, or nothing.
+QString leftover(FormWindow *window)
+{
+    // The window's own scale: the widget's is rounded to a few decimals.
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    std::vector<QRect> buttons;
+    for (const QRect &r : buttonPlaces(window))
+        buttons.push_back(
+                QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect());
+    const QImage shown = screenPixels(window);
+    const QImage fresh = freshPixels(window->stage(), ratio);
+    // Qt rounds the window's size in device pixels to the nearest, the scene up.
+    const QSize common = shown.size().boundedTo(fresh.size());
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < common.height(); ++y) {
+        for (int x = 0; x < common.width(); ++x) {
+            const QPoint p(x, y);
+            if (shown.pixel(p) == fresh.pixel(p)
+                || std::any_of(buttons.begin(), buttons.end(),
+                               [p](const QRect &r) { return r.contains(p); }))
+                continue;
+            if (differing++ == 0)
+                first = p;
+        }
+    }
+    if (differing == 0)
+        return {};
+    return QStringLiteral("%1 device pixels differ, the first at (%2, %3)")
+            .arg(differing)
+            .arg(first.x())
+            .arg(first.y());
+}
+
 } // namespace
 
 class tst_Uncovered : public QObject
@@ -29,6 +66,8 @@ private slots:
     void windowShowsItsElementsAfresh();
     void aTickShowsItsShipsMovesInItsOwnPaint_data();
     void aTickShowsItsShipsMovesInItsOwnPaint();
+    void playLeavesNothingBehindAtAnyScale_data();
+    void playLeavesNothingBehindAtAnyScale();
 };
 
 void tst_Uncovered::windowShowsItsElementsAfresh_data()
@@ -120,6 +159,51 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
     });
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 3, 5000);
     QCOMPARE(seen, QStringList(3, QStringLiteral("clean")));
+}
+
+void tst_Uncovered::playLeavesNothingBehindAtAnyScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    // Up to the largest scale the game accepts: at a whole number the field
+    // paints into Qt's backing store, at any other it keeps an image of the field, and each
+    // fractional scale rounds the places' edges to device pixels differently.
+    for (qreal scale : {1.0, 1.1, 1.25, 1.3, 1.5, 1.75, 2.0, 2.25, 2.5, 3.5, 4.0})
+        QTest::newRow(qPrintable(QString::number(scale))) << scale;
+}
+
+void tst_Uncovered::playLeavesNothingBehindAtAnyScale()
+{
+    QFETCH(qreal, scale);
+    // The whole window at the row's scale, as QT_SCALE_FACTOR gives it at start.
+    QHighDpiScaling::setGlobalFactor(scale);
+    const auto restore = qScopeGuard([] { QHighDpiScaling::setGlobalFactor(1); });
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(qAbs(window->devicePixelRatio() - scale) < 0.001);
+    // The test drives the clock itself.
+    window->intervalChanged(0);
+    settle();
+    QCOMPARE(leftover(window), QString());
+
+    // The first shot starts from the launcher's middle, the next from where a step to the
+    // right put it; the ticks move the ships over what they left.
+    const std::vector<std::pair<const char *, const char *>> play = {
+            {"the first shot", "Command3"},
+            {"a step to the right", "Command2"},
+            {"the second shot", "Command3"},
+            {"a step to the left", "Command1"},
+    };
+    for (const auto &[what, name] : play) {
+        button(window, name)->click();
+        for (int i = 0; i < TicksPerRound; ++i)
+            window->runTick();
+        settle();
+        QVERIFY2(
+                leftover(window).isEmpty(),
+                qPrintable(
+                        QStringLiteral("after %1: %2").arg(QLatin1String(what), leftover(window))));
+    }
 }
 
 QTEST_MAIN(tst_Uncovered)

@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
-# Tries the README's commands on a fresh Debian 12 (bookworm) in a chroot, on the committed
-# tree (git archive of HEAD), the way a player meets them. Run as root on a Debian host with
-# debootstrap, slirp4netns, xdotool and imagemagick.
-#   tools/fresh-debian.sh DIR root      ./build.sh test, then ./build.sh play, as root without sudo
-#   tools/fresh-debian.sh DIR user      the same as a normal user through passwordless sudo
-#   tools/fresh-debian.sh DIR install   the source install without the tests, with only the
-#                                       packages the README lists
+# Tries the README's commands on a fresh Debian in a chroot, on the committed tree (git archive
+# of HEAD), the way a player meets them. Run as root on a Debian host with debootstrap,
+# slirp4netns, xdotool and imagemagick.
+#   tools/fresh-debian.sh DIR RELEASE root      ./build.sh test, then ./build.sh play, as root
+#                                               without sudo
+#   tools/fresh-debian.sh DIR RELEASE user      the same as a normal user through passwordless
+#                                               sudo
+#   tools/fresh-debian.sh DIR RELEASE install   the source install without the tests, with only
+#                                               the packages the README lists
+# RELEASE is Debian's code name: trixie (13), bookworm (12), or testing.
 # Further arguments to root and user are further build.sh commands, run after play, each one
-# argument: tools/fresh-debian.sh DIR root package "bench --short"
-# DIR keeps the fresh system as DIR/base.tar, made once and reused, and each run's chroot as
-# DIR/root, made afresh. The play check leaves DIR/title.png, the screen with the title window.
+# argument: tools/fresh-debian.sh DIR trixie root package "bench --short"
+# DIR keeps the fresh system as DIR/RELEASE/base.tar, made once and reused, and each run's
+# chroot as DIR/RELEASE/root, made afresh; two releases can be tried at once in one DIR. The
+# play check leaves DIR/RELEASE/title.png, the screen with the title window.
 # JOBS (default: all processors) caps the build's and the tests' parallel jobs.
 set -euo pipefail
-if [ $# -lt 2 ] || [[ ! $2 =~ ^(root|user|install)$ ]] || { [ "$2" = install ] && [ $# -gt 2 ]; }; then
-    echo "usage: $0 DIR root|user [COMMAND...] | $0 DIR install" >&2
+if [ $# -lt 3 ] || [[ ! $3 =~ ^(root|user|install)$ ]] || { [ "$3" = install ] && [ $# -gt 3 ]; }; then
+    echo "usage: $0 DIR RELEASE root|user [COMMAND...] | $0 DIR RELEASE install" >&2
     exit 2
 fi
-dir=$(realpath -m "$1")
-mode=$2
-further=("${@:3}")
+release=$2
+dir=$(realpath -m "$1")/$release
+mode=$3
+further=("${@:4}")
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 # The host's own Debian mirror, unless MIRROR names another.
 host_mirror() {
     { cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" { print $2 }'
-      awk '$1 == "deb" { print $2 }' /etc/apt/sources.list 2>/dev/null; } | grep -v security | head -n1 || true
+      awk '$1 == "deb" { print $2 }' /etc/apt/sources.list 2>/dev/null; } | grep -E '/debian/?$' | head -n1 || true
 }
 mirror=${MIRROR:-$(host_mirror)}
 if [ -z "$mirror" ]; then
@@ -36,7 +41,7 @@ mkdir -p "$dir"
 
 if [ ! -f "$dir/base.tar" ]; then
     rm -rf "$dir/base"
-    debootstrap bookworm "$dir/base" "$mirror"
+    debootstrap "$release" "$dir/base" "$mirror"
     tar -C "$dir/base" -cpf "$dir/base.tar.part" .
     mv "$dir/base.tar.part" "$dir/base.tar"
     rm -rf "$dir/base"
@@ -50,13 +55,31 @@ fi
 rm -rf "$root"
 mkdir "$root"
 tar -C "$root" -xpf "$dir/base.tar"
-# The host's package sources, security updates included.
-rm -f "$root/etc/apt/sources.list"
-for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    if [ -f "$sources" ]; then
-        cp "$sources" "$root$sources"
-    fi
-done
+# Debian's own package sources as a fresh install has them, stable updates and security
+# updates included: the host's other sources are not the player's.
+suites=$release
+if [ "$release" != testing ]; then
+    suites="$release $release-updates"
+fi
+rm -f "$root/etc/apt/sources.list" "$root"/etc/apt/sources.list.d/*
+cat >"$root/etc/apt/sources.list.d/debian.sources" <<EOF
+Types: deb
+URIs: $mirror
+Suites: $suites
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: ${mirror%/debian}/debian-security
+Suites: $release-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+# Testing's index carries a date after which apt refuses it, which a mirror that keeps a copy
+# of the archive may have passed; the stable releases' carry none.
+if [ "$release" = testing ]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99fresh-testing"
+fi
 # No services start inside the chroot.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"

@@ -23,7 +23,7 @@ packages=(
     qt6-wayland
     libxkbcommon-dev qt6-base-private-dev
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fluxbox fonts-dejavu-core
-    weston x11-utils wmctrl xdotool mutter dbus-daemon
+    weston x11-utils wmctrl xdotool mutter dbus-daemon sway cage xwayland
 )
 # What the other commands need besides.
 case "$command" in

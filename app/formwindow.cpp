@@ -16,12 +16,9 @@
 #include "windowstateguard.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-
-#include <cmath>
 
 namespace {
 
@@ -43,17 +40,9 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation
     setWindowTitle(WindowBuilder::text(definition.caption));
     setWindowIcon(Artwork::windowIcon());
 
+    // The scale of the screen the window opens on, until it is shown at another.
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    // Qt's Wayland backing store clears whatever it repaints, and repaints the whole window
-    // when it is shown again: the scene keeps every pixel there. X11's keeps its pixels. At a
-    // fractional scale the field's origin falls inside a device pixel, where text drawn in
-    // place gets other edges than text drawn into an image and copied: the scene keeps every
-    // pixel there too.
-    const bool storeClears = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const bool wholePixels = ratio == std::floor(ratio);
-    pixels = std::make_unique<Scene>(state, ratio,
-                                     storeClears || !wholePixels ? Scene::Keeps::Everything
-                                                                 : Scene::Keeps::UnderButtons);
+    pixels = std::make_unique<Scene>(state, ratio, Scene::keepsFor(ratio));
     area = new Field(*pixels, this);
     area->setObjectName(QStringLiteral("field"));
     setCentralWidget(area);

@@ -4,9 +4,16 @@
 #include "idlescheduler.h"
 #include "scene.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <utility>
 
 namespace {
+
+// A screen that tells no refresh rate is taken to show this many frames a second.
+constexpr qreal FallbackRefreshRate = 60;
+constexpr qreal NanosecondsPerSecond = 1e9;
 
 // The part of a box's old place that its new place does not cover. Boxes move along one axis
 // at a time (ships and the launcher sideways, the shot upwards), which leaves one strip; the
@@ -33,7 +40,10 @@ QRect uncovered(const QRect &old, const QRect &now)
 } // namespace
 
 RepaintLedger::RepaintLedger(Scene &scene, Field *field, int elementCount)
-    : pixels(scene), area(field), swept(static_cast<std::size_t>(elementCount))
+    : pixels(scene), area(field), swept(static_cast<std::size_t>(elementCount)),
+      // Qt's Wayland backing store copies the whole window into another buffer for each paint
+      // while the compositor holds the one it was last sent.
+      wholeWindowFlush(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 { }
 
 void RepaintLedger::spriteMoved(int element, const Sprite &before)
@@ -70,8 +80,23 @@ void RepaintLedger::refresh(int element)
     const QRect now = freshlyDrawn == element
             ? pixels.spriteRect(element).intersected(pixels.bounds())
             : pixels.drawSprite(element);
-    if (!now.isEmpty())
-        area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
+    if (now.isEmpty())
+        return;
+    // Where showing a paint costs a copy of the whole window, a flight's refreshes within one
+    // frame of the screen's wait for the first refresh after it, or for the loop after the
+    // flight: the screen could not show them sooner, and the scene holds what they drew.
+    if (wholeWindowFlush && shown.isValid() && shown.nsecsElapsed() < framePeriod()) {
+        area->paintSoon(pixels.repaintArea(now), Field::Ask::FlightStep);
+        return;
+    }
+    area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
+    shown.start();
+}
+
+qint64 RepaintLedger::framePeriod() const
+{
+    const qreal rate = area->screen() ? area->screen()->refreshRate() : 0;
+    return qint64(NanosecondsPerSecond / (rate > 0 ? rate : FallbackRefreshRate));
 }
 
 void RepaintLedger::captionChanged(int element)

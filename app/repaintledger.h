@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QRegion>
 
@@ -36,6 +37,8 @@ public:
 private:
     // Draws what the moves since the last paint uncovered; returns where it drew.
     QRegion composeUncovered();
+    // The screen's frame, in nanoseconds.
+    qint64 framePeriod() const;
 
     Scene &pixels;
     Field *area;
@@ -45,4 +48,6 @@ private:
     int freshlyDrawn = -1; // the box the last move drew, while nothing else has been drawn since
     QRegion tickShown; // the ships' new places, while a tick runs
     bool ticking = false;
+    bool wholeWindowFlush = false;
+    QElapsedTimer shown; // since a refresh was last shown
 };

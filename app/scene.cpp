@@ -7,6 +7,7 @@
 #include "typeface.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
 
@@ -105,7 +106,43 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
         surfaceItems.push_back(item);
     }
     for (int i = 0; i < window.count(); ++i) {
-        const Element &e = window.element(i);
+        if (window.element(i).kind == ElementKind::PictureBox)
+            pictureBoxes.push_back(i);
+    }
+    makeImages();
+    compose(field);
+}
+
+Scene::~Scene() = default;
+
+Scene::Keeps Scene::keepsFor(qreal devicePixelRatio)
+{
+    // Qt's Wayland backing store clears whatever it repaints, and repaints the whole window
+    // when it is shown again: the scene keeps every pixel there. X11's keeps its pixels. At a
+    // fractional scale the field's origin falls inside a device pixel, where text drawn in
+    // place gets other edges than text drawn into an image and copied: the scene keeps every
+    // pixel there too.
+    const bool storeClears = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool whole = devicePixelRatio == std::floor(devicePixelRatio);
+    return storeClears || !whole ? Keeps::Everything : Keeps::UnderButtons;
+}
+
+void Scene::setDevicePixelRatio(qreal devicePixelRatio)
+{
+    closeBatch();
+    ratio = devicePixelRatio;
+    wholePixels = ratio == std::floor(ratio);
+    keeps = keepsFor(ratio);
+    kept.clear();
+    unpainted.clear();
+    makeImages();
+    compose(field);
+}
+
+void Scene::makeImages()
+{
+    for (int i = 0; i < stage.count(); ++i) {
+        const Element &e = stage.element(i);
         if (keeps == Keeps::UnderButtons && e.kind == ElementKind::Button) {
             const QRect under = labelRect(i).intersected(field);
             if (!under.isEmpty())
@@ -113,16 +150,12 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
         }
         if (e.kind != ElementKind::PictureBox)
             continue;
-        pictureBoxes.push_back(i);
         const QSize size(qRound(e.width / TwipsPerPixel), qRound(e.height / TwipsPerPixel));
         boxImages[static_cast<std::size_t>(i)] = boxImage(size, ratio, e.back, e.image);
     }
     if (keeps == Keeps::Everything)
         kept.push_back({field, blankImage(field.size(), ratio, back), nullptr});
-    compose(field);
 }
-
-Scene::~Scene() = default;
 
 const QImage &Scene::canvas() const
 {

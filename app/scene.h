@@ -35,6 +35,14 @@ public:
     Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps);
     ~Scene();
 
+    // What the scene keeps on this platform at this scale.
+    static Keeps keepsFor(qreal devicePixelRatio);
+    qreal devicePixelRatio() const { return ratio; }
+    // The window shows the field at another scale now (on another screen, or its screen's
+    // scale changed): the kept pixels, made anew at it, are the field composed afresh. What a
+    // shot left is gone, as the window is painted afresh at a new scale in any case.
+    void setDevicePixelRatio(qreal devicePixelRatio);
+
     // The field's last drawn pixels, while the scene keeps all of them.
     const QImage &canvas() const;
     QRect bounds() const { return field; }
@@ -119,6 +127,8 @@ private:
         bool laidOut = false;
     };
 
+    // The kept pixels and the picture boxes' looks, at the scale and for what the scene keeps.
+    void makeImages();
     Drawing composition(const QRect &bounds, const QRegion &shape);
     void paintAfresh(QPainter &painter, const QRegion &region);
     void copyKept(QPainter &painter, const Kept &from, const QRegion &region) const;

@@ -27,6 +27,12 @@
 // window manager puts the window back where it was. Either way the window keeps its size and
 // place, and its field stays just as it was.
 //
+// A kiosk compositor (cage) maximises every window and answers each "unset" with the same
+// state again: taking it back every time would be a loop of configures that never ends. So
+// the guard asks once for each time the compositor puts the window in a state; if the
+// compositor still holds it there, the window stays in that state at its own size, shown as
+// the compositor shows any window of one size.
+//
 // The size is the window's own on X11 only as long as the window manager says so: fluxbox,
 // icewm and i3 carry out another program's resize request (`xdotool windowsize`) whatever the
 // window's size hints say, and with no window manager the server does it at once. The guard
@@ -55,8 +61,9 @@ void WindowStateGuard::stateChanged(Qt::WindowState state)
         minimisedUnseen = wayland;
         return;
     }
-    if (!(WholeScreen & state))
+    if (!(WholeScreen & state) || (reportedStates & askedToLeave & state))
         return;
+    askedToLeave |= state;
     if (wayland)
         CompositorToplevel::leave(window->windowHandle(), state);
     // Qt's own bookkeeping of the state, once the request that set it has returned.
@@ -89,6 +96,14 @@ void WindowStateGuard::resized(QSize size)
 
 bool WindowStateGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    // The server's own report (Qt's state-change signal follows it): a state it has only now
+    // put the window in may be asked back once again.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous()
+        && watched == window->windowHandle()) {
+        const Qt::WindowStates states = window->windowHandle()->windowStates() & WholeScreen;
+        askedToLeave &= states & reportedStates;
+        reportedStates = states;
+    }
     // Active again: the compositor has brought it back by itself (from a dock, say).
     if (event->type() == QEvent::WindowActivate)
         minimisedUnseen = false;

@@ -32,6 +32,7 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 // Goals the figures are held to.
 constexpr double X11StepGoal = 1.5; // times the raw Xlib put-and-sync step
 constexpr double WaylandStepGoal = 2.0; // times the X11 step
+constexpr double DoubleScaleGoal = 1.5; // times the same flight's at scale 1, on Wayland
 constexpr double IdleFloorGoal = 0.7; // times Qt's floor, with the stages' clocks running
 constexpr double StartupGoal = 1.15; // times the bare window
 constexpr double MemoryGoalKb = 5 * 1024; // above 8 plain windows of the game's sizes
@@ -210,7 +211,7 @@ int idleChild(int argc, char *argv[])
 // waits for. (Single steps are no better measure: an X round trip takes either about 30 or
 // about 200 µs here, as the server happens to be woken.)
 void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
-                const Figures &wayland, bool waylandRun)
+                const Figures &wayland, const Figures &waylandTwice, bool waylandRun)
 {
     const auto of = [](const Figures &figures, const QString &key, const char *name) {
         return figure(figures, key + QLatin1String(name));
@@ -250,8 +251,30 @@ void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
                            .arg(of(wayland, key, "passes") * steps),
                    stepAndFlight(step, of(wayland, key, "ns")),
                    QStringLiteral("X11: %1").arg(stepAndFlight(x11Step, of(x11, key, "ns"))),
-                   BenchTable::times(step / x11Step), QStringLiteral("≤ 2×, no frame pacing"),
+                   BenchTable::times(step / x11Step), QStringLiteral("≤ 2×"),
                    verdict(step / x11Step <= WaylandStepGoal)});
+    }
+    // The same compositor showing its output at scale 2: four times the device pixels.
+    for (const FlightCase &c : Flights) {
+        const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
+        const double steps = of(x11, key, "expected");
+        const QString name
+                = QStringLiteral("Wayland flight at scale 2, %1").arg(flightName(c, steps));
+        if (!waylandRun) {
+            table.add({name,
+                       QStringLiteral("not run: no compositor"),
+                       {},
+                       {},
+                       QStringLiteral("≤ 1.5×"),
+                       {}});
+            continue;
+        }
+        const double flight = of(waylandTwice, key, "ns");
+        const double once = of(wayland, key, "ns");
+        table.add({name, stepAndFlight(flight / steps, flight),
+                   QStringLiteral("scale 1: %1").arg(stepAndFlight(once / steps, once)),
+                   BenchTable::times(flight / once), QStringLiteral("≤ 1.5×"),
+                   verdict(flight / once <= DoubleScaleGoal)});
     }
     for (const FlightCase &c : Flights) {
         const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
@@ -282,15 +305,20 @@ int drive(bool quick)
     std::fprintf(stderr, "bench: flights and ticks offscreen\n");
     const Figures offscreen = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg,
                                        platform("offscreen"));
-    Figures wayland;
+    Figures wayland, waylandTwice;
     if (waylandRun) {
         std::fprintf(stderr, "bench: flights and ticks on Wayland\n");
         wayland = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg,
                            platform("wayland"));
+        std::fprintf(stderr, "bench: flights and ticks on Wayland at scale 2\n");
+        QProcessEnvironment twice = platform("wayland");
+        twice.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                     twice.value(QStringLiteral("BENCH_WAYLAND_DISPLAY_X2")));
+        waylandTwice = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg, twice);
     }
 
     BenchTable table;
-    flightRows(table, x11, offscreen, wayland, waylandRun);
+    flightRows(table, x11, offscreen, wayland, waylandTwice, waylandRun);
 
     const double tick = figure(x11, QStringLiteral("tick.ns"));
     const double rawTick = figure(x11, QStringLiteral("tick.rawNs"));

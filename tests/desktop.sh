@@ -6,11 +6,15 @@
 #                                                program's resize of a window of fixed size
 #   tests/desktop.sh bare COMMAND [ARGS...]      Xvfb with no window manager at all
 #   tests/desktop.sh mutter COMMAND [ARGS...]    GNOME's compositor, headless, Qt on Wayland
+#   tests/desktop.sh cage COMMAND [ARGS...]      the kiosk compositor cage, headless, Qt on Wayland
+#   tests/desktop.sh sway COMMAND [ARGS...]      sway, headless, with two outputs: HEADLESS-1 at
+#                                                scale 1, HEADLESS-2 at scale 2 to its right;
+#                                                SWAYSOCK lets the command use swaymsg
 # The command sees only its own server: a private XDG_RUNTIME_DIR, and DISPLAY or
 # WAYLAND_DISPLAY with QT_QPA_PLATFORM to match. Its exit status is the script's.
 set -euo pipefail
 if (($# < 2)); then
-    echo "usage: $0 weston|openbox|fluxbox|bare|mutter COMMAND [ARGS...]" >&2
+    echo "usage: $0 weston|openbox|fluxbox|bare|mutter|cage|sway COMMAND [ARGS...]" >&2
     exit 2
 fi
 desktop=$1
@@ -18,6 +22,15 @@ shift
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
+# The wlroots compositors (cage, sway) refuse to run as root: as root they run as nobody, in
+# a runtime folder of their own, and the command reaches their sockets by full path.
+wlroots_runtime=$(mktemp -d)
+chmod 700 "$wlroots_runtime"
+wlroots_user=()
+if ((EUID == 0)); then
+    chown nobody:nogroup "$wlroots_runtime"
+    wlroots_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
 servers=()
 cleanup() {
     # Each server runs in a process group of its own, so its helpers end with it.
@@ -25,7 +38,7 @@ cleanup() {
         kill -- "-$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
-    rm -rf "$runtime"
+    rm -rf "$runtime" "$wlroots_runtime"
 }
 trap cleanup EXIT
 
@@ -58,6 +71,19 @@ wm_running() {
     DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 }
 
+# Starts a wlroots compositor headless, with no input devices, drawing in memory.
+start_wlroots() {
+    local name=$1
+    shift
+    XDG_RUNTIME_DIR=$wlroots_runtime HOME=$wlroots_runtime WLR_BACKENDS=headless \
+        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 setsid "${wlroots_user[@]}" "$@" \
+        >"$runtime/$name.log" 2>&1 &
+    servers+=($!)
+    await compgen -G "$wlroots_runtime/wayland-[0-9]" || fail "$name did not start"
+    environment=(-u DISPLAY WAYLAND_DISPLAY="$(compgen -G "$wlroots_runtime/wayland-[0-9]")"
+        QT_QPA_PLATFORM=wayland)
+}
+
 socket=wayland-test
 case "$desktop" in
 weston)
@@ -73,6 +99,19 @@ mutter)
     servers+=($!)
     await test -S "$runtime/$socket" || fail "mutter did not start"
     environment=(-u DISPLAY WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)
+    ;;
+cage)
+    # Cage shows one program, here one that waits: the command connects to it beside that.
+    start_wlroots cage cage -- sleep infinity
+    ;;
+sway)
+    printf '%s\n' 'xwayland disable' \
+        'output HEADLESS-1 position 0 0 resolution 1280x1024 scale 1' \
+        'output HEADLESS-2 position 1280 0 resolution 1280x1024 scale 2' \
+        >"$wlroots_runtime/sway.config"
+    WLR_HEADLESS_OUTPUTS=2 start_wlroots sway sway -c "$wlroots_runtime/sway.config"
+    await compgen -G "$wlroots_runtime/sway-ipc.*.sock" || fail "sway did not start"
+    environment+=(SWAYSOCK="$(compgen -G "$wlroots_runtime/sway-ipc.*.sock")")
     ;;
 openbox)
     start_xvfb

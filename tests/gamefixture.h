@@ -201,12 +201,16 @@ inline QPoint firstDifference(const QImage &shown, const QImage &fresh,
     return QPoint(-1, -1);
 }
 
-// Where the buttons stand over the field: widgets of their own, which the scene never draws.
-inline std::vector<QRect> buttonPlaces(FormWindow *window)
+// Where the buttons stand over the field: widgets of their own, which the scene never draws;
+// in device pixels at the given scale.
+inline std::vector<QRect> buttonPlaces(FormWindow *window, qreal ratio = 1)
 {
     std::vector<QRect> places;
-    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        places.push_back(child->geometry());
+    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect place = child->geometry();
+        places.push_back(
+                QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio).toRect());
+    }
     return places;
 }
 

@@ -4,9 +4,12 @@
 #include "stages.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QSet>
+#include <QWindow>
 
 #include <cmath>
+#include <map>
 
 using namespace GameFixture;
 
@@ -66,6 +69,7 @@ private slots:
     void spritesScalePixelForPixel_data();
     void spritesScalePixelForPixel();
     void theWindowShowsTheSceneAsItIs();
+    void theFieldFollowsItsWindowToAScreenOfAnotherScale();
 };
 
 void tst_HiDpi::spritesScalePixelForPixel_data()
@@ -167,6 +171,34 @@ void tst_HiDpi::theWindowShowsTheSceneAsItIs()
             differing += shown.pixel(x, y) != canvas.pixel(x, y);
     }
     QCOMPARE(differing, 0);
+}
+
+// Run by CTest with screens at scales 1, 2 and 1.5: the window moved from one to the next
+// shows its field at the device pixels of each, kept as each scale needs them.
+void tst_HiDpi::theFieldFollowsItsWindowToAScreenOfAnotherScale()
+{
+    std::map<qreal, QScreen *> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens[screen->devicePixelRatio()] = screen;
+    if (!screens.contains(1.0) || !screens.contains(2.0) || !screens.contains(1.5))
+        QSKIP("needs screens at scales 1, 2 and 1.5");
+    Navigator navigator;
+    FormWindow *practice = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(practice));
+
+    for (const qreal ratio : {2.0, 1.5, 1.0}) {
+        practice->windowHandle()->setScreen(screens[ratio]);
+        QTRY_COMPARE(practice->devicePixelRatio(), ratio);
+        settle();
+        const QImage shown = storePixels(practice);
+        const QImage fresh = freshPixels(practice->stage(), ratio);
+        // The scene rounds a fractional device size up, the backing store to the nearest pixel.
+        QVERIFY(qAbs(shown.width() - fresh.width()) <= 1
+                && qAbs(shown.height() - fresh.height()) <= 1);
+        QCOMPARE(firstDifference(shown, fresh.copy(QRect(QPoint(), shown.size())),
+                                 buttonPlaces(practice, ratio)),
+                 QPoint(-1, -1));
+    }
 }
 
 QTEST_MAIN(tst_HiDpi)

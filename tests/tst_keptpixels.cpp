@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <optional>
 
 #include <X11/Xlib.h>
@@ -76,6 +77,7 @@ class tst_KeptPixels : public QObject
 private slots:
     void qtsOwnRepaintsKeepTheTrailAndTheButtons_data();
     void qtsOwnRepaintsKeepTheTrailAndTheButtons();
+    void aFlightShowsAsManyFramesAsTheScreenCan();
 };
 
 void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons_data()
@@ -168,6 +170,56 @@ void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
                                  .arg(after.pixel(off), 8, 16)
                                  .arg(trail.pixel(off), 8, 16)));
     }
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject
+{
+public:
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// On X11 (and offscreen) each of a flight's refreshes is painted at once. On Wayland each paint
+// costs a copy of the whole window, four times the pixels at scale 2: a flight's refreshes are
+// shown once a frame of the screen's, and what the last of them drew once the flight is over.
+void tst_KeptPixels::aFlightShowsAsManyFramesAsTheScreenCan()
+{
+    Navigator navigator;
+    FormWindow *practice = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(practice));
+    practice->intervalChanged(0);
+    runLoop(300);
+    settle();
+    StageWindow &stage = practice->stage();
+    const int steps = int(std::ceil(stage.sprite(stage.shot()).top));
+
+    IdleHold hold;
+    Paints paints(practice->field());
+    QElapsedTimer clock;
+    clock.start();
+    button(practice, "Command3")->click();
+    const qint64 flight = clock.nsecsElapsed();
+    const int during = paints.count;
+
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QCOMPARE(during, steps);
+        return;
+    }
+    const qreal rate = practice->screen()->refreshRate();
+    QVERIFY2(during <= 1 + flight * rate / 1e9, qPrintable(QString::number(during)));
+    runLoop(300);
+    QCOMPARE(firstDifference(storePixels(practice),
+                             practice->scene().canvas().convertToFormat(QImage::Format_RGB32),
+                             buttonPlaces(practice, practice->devicePixelRatio())),
+             QPoint(-1, -1));
 }
 
 QTEST_MAIN(tst_KeptPixels)

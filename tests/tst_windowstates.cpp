@@ -1,5 +1,6 @@
 // The window actions a desktop offers on the game's windows, on real servers: a headless
-// weston, GNOME's compositor and Xvfb with openbox (tests/desktop.sh starts each).
+// weston, GNOME's compositor and Xvfb with openbox (tests/desktop.sh starts each); and, on
+// cage, which maximises every window, only that the game and the compositor do not fight.
 #include "gamefixture.h"
 
 #include <QGuiApplication>
@@ -9,9 +10,17 @@
 #include <QTest>
 #include <QWindow>
 
+#include <ctime>
+
 using namespace GameFixture;
 
 namespace {
+
+// How long the title window is watched idle, and what it may cost: a configure now and then
+// (an activation, say), and well under a twentieth of a processor.
+constexpr int IdleMilliseconds = 3000;
+constexpr int MostIdleReports = 2;
+constexpr double MostIdleProcessorSeconds = 0.15;
 
 // How a window is asked to change its state.
 enum class Request {
@@ -119,18 +128,22 @@ Shape shapeOf(FormWindow *window)
     return {client, QRect(window->field()->mapTo(window, QPoint()), window->field()->size())};
 }
 
-// Counts the states the server itself reported for a window (not the ones asked for).
+// Gathers the states the server itself reported for a window (not the ones asked for), and
+// counts its reports: each configure, on Wayland.
 class ReportedStates : public QObject
 {
 public:
     explicit ReportedStates(QWindow *window) { window->installEventFilter(this); }
     Qt::WindowStates seen;
+    int count = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowStateChange)
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
             seen |= static_cast<QWindow *>(watched)->windowStates();
+            ++count;
+        }
         return false;
     }
 };
@@ -156,6 +169,7 @@ class tst_WindowStates : public QObject
 private slots:
     void init();
     void cleanup();
+    void anIdleWindowIsLeftInPeaceByItsDesktop();
     void everyWindowActionLeavesTheGameWholeAndInItsPlace_data();
     void everyWindowActionLeavesTheGameWholeAndInItsPlace();
     void aWindowBroughtBackFromMinimisedStillKeepsItsState();
@@ -204,6 +218,28 @@ void tst_WindowStates::openStages()
     QVERIFY(QTest::qWaitForWindowExposed(fleet));
     // The window manager has placed the windows and drawn their frames.
     letTheServerAnswer({title, practice, fleet});
+}
+
+// A compositor that holds every window maximised (cage) answers each request to leave the
+// state with the state again: asked again each time, the idle game would spend a quarter of a
+// processor on the loop for as long as it runs.
+void tst_WindowStates::anIdleWindowIsLeftInPeaceByItsDesktop()
+{
+    // What the desktop does with a new window.
+    QTest::qWait(1000);
+    const QSize size = title->size();
+    ReportedStates reports(title->windowHandle());
+    const std::clock_t start = std::clock();
+
+    QTest::qWait(IdleMilliseconds);
+
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    QVERIFY2(reports.count <= MostIdleReports, qPrintable(QString::number(reports.count)));
+    QVERIFY2(seconds < MostIdleProcessorSeconds, qPrintable(QString::number(seconds)));
+    // The window keeps its own size, whatever state the desktop holds it in.
+    QCOMPARE(title->size(), size);
+    QCOMPARE(title->size(), title->minimumSize());
+    QVERIFY(title->isVisible());
 }
 
 void tst_WindowStates::everyWindowActionLeavesTheGameWholeAndInItsPlace_data()

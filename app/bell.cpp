@@ -4,10 +4,17 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
 #include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +24,41 @@ constexpr const char *BellEvent = "bell";
 // The sound library's name and major version, as the system installs it.
 constexpr const char *SoundLibrary = "canberra";
 constexpr int SoundLibraryVersion = 0;
+// The id every ring plays under, to ask whether the last one still plays.
+constexpr std::uint32_t BellSoundId = 1;
+// How long the bell's end waits for its last sound: the freedesktop bell lasts 0.14 s, and an
+// output's usual latency comes on top. A quit right after a hit must not linger longer than
+// this, nor at all for an output that has stopped taking samples.
+constexpr std::chrono::milliseconds LastSoundWait {400};
+// How often that wait asks again.
+constexpr std::chrono::milliseconds LastSoundPoll {5};
+
+// The paths of the shared objects the process has loaded.
+std::set<std::string> loadedObjects()
+{
+    std::set<std::string> paths;
+    dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *found) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    static_cast<std::set<std::string> *>(found)->insert(info->dlpi_name);
+                return 0;
+            },
+            &paths);
+    return paths;
+}
+
+// Keeps every shared object loaded since `before` in memory until the process ends. Destroying
+// the sound library's context unloads its output driver as soon as the driver's play threads
+// have left its list of sounds, while they still return through the driver's code.
+void keepLoaded(const std::set<std::string> &before)
+{
+    for (const std::string &path : loadedObjects()) {
+        if (before.contains(path))
+            continue;
+        if (void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            ::dlclose(handle);
+    }
+}
 
 // While it lives, the process's standard error goes nowhere. The sound library's output
 // backends report a missing sound card in lines of their own on standard error; a game without
@@ -58,14 +100,31 @@ struct Bell::Calls
     decltype(&ca_context_change_props) changeProps;
     decltype(&ca_context_open) open;
     decltype(&ca_context_play) play;
+    decltype(&ca_context_playing) playing;
 };
 
 Bell::Bell() : library(QString::fromLatin1(SoundLibrary), SoundLibraryVersion) { }
 
 Bell::~Bell()
 {
-    if (context)
+    // The context's end waits for its sounds to end, for as long as an output takes; one
+    // that stopped taking samples would hold the game's exit for good. Its sound then plays
+    // on, in code that stays loaded, until the process ends.
+    if (context && lastSoundEnded())
         calls->destroy(context);
+}
+
+bool Bell::lastSoundEnded() const
+{
+    const auto giveUp = std::chrono::steady_clock::now() + LastSoundWait;
+    for (;;) {
+        int playing = 0;
+        if (calls->playing(context, BellSoundId, &playing) != CA_SUCCESS || !playing)
+            return true;
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(LastSoundPoll);
+    }
 }
 
 Bell &Bell::instance()
@@ -84,6 +143,7 @@ void Bell::ring()
 
 bool Bell::openTheme()
 {
+    const std::set<std::string> before = loadedObjects();
     if (!library.load())
         return false;
     const auto find = [this](auto &call, const char *name) {
@@ -93,7 +153,8 @@ bool Bell::openTheme()
     Calls found {};
     if (!find(found.create, "ca_context_create") || !find(found.destroy, "ca_context_destroy")
         || !find(found.changeProps, "ca_context_change_props")
-        || !find(found.open, "ca_context_open") || !find(found.play, "ca_context_play"))
+        || !find(found.open, "ca_context_open") || !find(found.play, "ca_context_play")
+        || !find(found.playing, "ca_context_playing"))
         return false;
     calls = std::make_unique<Calls>(found);
     if (calls->create(&context) != CA_SUCCESS) {
@@ -104,7 +165,10 @@ bool Bell::openTheme()
     const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
     calls->changeProps(context, CA_PROP_APPLICATION_NAME, name.constData(), CA_PROP_APPLICATION_ID,
                        id.constData(), nullptr);
-    return calls->open(context) == CA_SUCCESS;
+    if (calls->open(context) != CA_SUCCESS)
+        return false;
+    keepLoaded(before);
+    return true;
 }
 
 bool Bell::playTheme()
@@ -119,8 +183,8 @@ bool Bell::playTheme()
     }
     // Without a callback the call only starts the sound; the bell's sample stays cached in
     // the sound server for the next hit.
-    if (calls->play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
-                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+    if (calls->play(context, BellSoundId, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION,
+                    "hit", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
         != CA_SUCCESS) {
         themeUnavailable = true;
         return false;

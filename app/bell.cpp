@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -58,6 +59,14 @@ void keepLoaded(const std::set<std::string> &before)
         if (void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
             ::dlclose(handle);
     }
+}
+
+// The sound library's contexts whose bell went while their sound still played: kept, and
+// reachable, until the process ends, like the threads that play them.
+std::vector<ca_context *> &leftPlaying()
+{
+    static auto *contexts = new std::vector<ca_context *>;
+    return *contexts;
 }
 
 // While it lives, the process's standard error goes nowhere. The sound library's output
@@ -110,8 +119,12 @@ Bell::~Bell()
     // The context's end waits for its sounds to end, for as long as an output takes; one
     // that stopped taking samples would hold the game's exit for good. Its sound then plays
     // on, in code that stays loaded, until the process ends.
-    if (context && lastSoundEnded())
+    if (!context)
+        return;
+    if (lastSoundEnded())
         calls->destroy(context);
+    else
+        leftPlaying().push_back(context);
 }
 
 bool Bell::lastSoundEnded() const

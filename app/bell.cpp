@@ -5,13 +5,12 @@
 #include <QByteArray>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
-#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,14 +24,11 @@ constexpr const char *BellEvent = "bell";
 // The sound library's name and major version, as the system installs it.
 constexpr const char *SoundLibrary = "canberra";
 constexpr int SoundLibraryVersion = 0;
-// The id every ring plays under, to ask whether the last one still plays.
-constexpr std::uint32_t BellSoundId = 1;
-// How long the bell's end waits for its last sound: the freedesktop bell lasts 0.14 s, and an
-// output's usual latency comes on top. A quit right after a hit must not linger longer than
-// this, nor at all for an output that has stopped taking samples.
-constexpr std::chrono::milliseconds LastSoundWait {400};
-// How often that wait asks again.
-constexpr std::chrono::milliseconds LastSoundPoll {5};
+// How long the bell's end waits for the sound library to let go of its output: through a sound
+// server an unfinished bell is dropped at once, and ALSA's plugin for a server waits for it to
+// drain (0.14 s, the freedesktop bell, and the server's latency). A quit must not linger longer,
+// nor at all for an output that has stopped taking samples.
+constexpr std::chrono::milliseconds EndWait {400};
 
 // The paths of the shared objects the process has loaded.
 std::set<std::string> loadedObjects()
@@ -59,14 +55,6 @@ void keepLoaded(const std::set<std::string> &before)
         if (void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
             ::dlclose(handle);
     }
-}
-
-// The sound library's contexts whose bell went while their sound still played: kept, and
-// reachable, until the process ends, like the threads that play them.
-std::vector<ca_context *> &leftPlaying()
-{
-    static auto *contexts = new std::vector<ca_context *>;
-    return *contexts;
 }
 
 // While it lives, the process's standard error goes nowhere. The sound library's output
@@ -109,35 +97,26 @@ struct Bell::Calls
     decltype(&ca_context_change_props) changeProps;
     decltype(&ca_context_open) open;
     decltype(&ca_context_play) play;
-    decltype(&ca_context_playing) playing;
 };
 
 Bell::Bell() : library(QString::fromLatin1(SoundLibrary), SoundLibraryVersion) { }
 
 Bell::~Bell()
 {
-    // The context's end waits for its sounds to end, for as long as an output takes; one
-    // that stopped taking samples would hold the game's exit for good. Its sound then plays
-    // on, in code that stays loaded, until the process ends.
     if (!context)
         return;
-    if (lastSoundEnded())
-        calls->destroy(context);
-    else
-        leftPlaying().push_back(context);
-}
-
-bool Bell::lastSoundEnded() const
-{
-    const auto giveUp = std::chrono::steady_clock::now() + LastSoundWait;
-    for (;;) {
-        int playing = 0;
-        if (calls->playing(context, BellSoundId, &playing) != CA_SUCCESS || !playing)
-            return true;
-        if (std::chrono::steady_clock::now() >= giveUp)
-            return false;
-        std::this_thread::sleep_for(LastSoundPoll);
-    }
+    // Destroying the context cancels its sounds and waits for its output driver's threads to
+    // end, which lasts as long as the output takes to let them go, for good where it has
+    // stopped taking samples. It runs on a thread of its own and is waited for up to EndWait;
+    // past that it goes on, in code that stays loaded, until it ends or the process does.
+    std::promise<void> destroyed;
+    const std::future<void> done = destroyed.get_future();
+    std::thread([destroy = calls->destroy, context = context,
+                 destroyed = std::move(destroyed)]() mutable {
+        destroy(context);
+        destroyed.set_value();
+    }).detach();
+    done.wait_for(EndWait);
 }
 
 Bell &Bell::instance()
@@ -166,8 +145,7 @@ bool Bell::openTheme()
     Calls found {};
     if (!find(found.create, "ca_context_create") || !find(found.destroy, "ca_context_destroy")
         || !find(found.changeProps, "ca_context_change_props")
-        || !find(found.open, "ca_context_open") || !find(found.play, "ca_context_play")
-        || !find(found.playing, "ca_context_playing"))
+        || !find(found.open, "ca_context_open") || !find(found.play, "ca_context_play"))
         return false;
     calls = std::make_unique<Calls>(found);
     if (calls->create(&context) != CA_SUCCESS) {
@@ -196,8 +174,8 @@ bool Bell::playTheme()
     }
     // Without a callback the call only starts the sound; the bell's sample stays cached in
     // the sound server for the next hit.
-    if (calls->play(context, BellSoundId, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION,
-                    "hit", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+    if (calls->play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
+                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
         != CA_SUCCESS) {
         themeUnavailable = true;
         return false;

@@ -35,7 +35,6 @@ signals:
 private:
     bool openTheme();
     bool playTheme();
-    bool lastSoundEnded() const;
 
     struct Calls;
 

@@ -18,8 +18,6 @@ int ca_context_destroy(ca_context *c);
 int ca_context_open(ca_context *c);
 // Plays an event sound described by key-value string pairs, ended by a null pointer.
 [[gnu::sentinel]] int ca_context_play(ca_context *c, std::uint32_t id, ...);
-// Sets *playing to whether a sound started under the id still plays.
-int ca_context_playing(ca_context *c, std::uint32_t id, int *playing);
 
 } // extern "C"
 

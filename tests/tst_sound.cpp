@@ -34,8 +34,9 @@ namespace {
 // Well under the bell sound's own length, with room for a loaded machine: a ring that waited
 // for its sound, or for a server that does not answer, takes longer than this.
 constexpr qint64 RingLimitMs = 150;
-// The bell's end waits 400 ms at most for its last sound; this leaves room for a loaded
-// machine, and a bell that waited for an output to take its samples again takes longer.
+// The bell's end waits 400 ms at most for the sound library to let go of its output; this
+// leaves room for a loaded machine, and a bell that waited for an output to take its samples
+// again takes longer.
 constexpr qint64 BellEndLimitMs = 1000;
 // How long a sound thread may take to return once the bell has gone.
 constexpr int ThreadEndMs = 100;
@@ -562,8 +563,8 @@ void tst_Sound::noSoundThreadOutlivesTheBellNorRunsInCodeThatIsGone()
 }
 
 // An output that stops taking samples (a sound server that hangs) holds the bell's thread;
-// the bell's end waits for it no longer than for a sound of its own, and the thread goes on
-// in code that stays, until the output takes the rest.
+// the bell's end does not wait for it for long, and the thread goes on in code that stays
+// loaded until the output takes the rest.
 void tst_Sound::aStalledOutputDoesNotHoldTheBellsEnd()
 {
     QTemporaryDir pipeDir;

@@ -24,10 +24,10 @@ constexpr const char *BellEvent = "bell";
 // The sound library's name and major version, as the system installs it.
 constexpr const char *SoundLibrary = "canberra";
 constexpr int SoundLibraryVersion = 0;
-// How long the bell's end waits for the sound library to let go of its output: through a sound
-// server an unfinished bell is dropped at once, and ALSA's plugin for a server waits for it to
-// drain (0.14 s, the freedesktop bell, and the server's latency). A quit must not linger longer,
-// nor at all for an output that has stopped taking samples.
+// How long the bell's end waits for the sound library to let go of its output: its PulseAudio
+// driver drops a bell still playing at once, ALSA's plugin for PulseAudio first plays it out
+// (the freedesktop bell lasts 0.14 s, the server's latency comes on top). A quit must not
+// linger longer, nor at all for an output that has stopped taking samples.
 constexpr std::chrono::milliseconds EndWait {400};
 
 // The paths of the shared objects the process has loaded.

@@ -38,17 +38,19 @@ constexpr qint64 RingLimitMs = 150;
 // leaves room for a loaded machine, and a bell that waited for an output to take its samples
 // again takes longer.
 constexpr qint64 BellEndLimitMs = 1000;
-// How long a sound thread may take to return once the bell has gone.
-constexpr int ThreadEndMs = 100;
+// How long a sound thread may take to return once the bell has gone: well under what is left
+// of a sound that plays as it goes when its bell goes.
+constexpr int ThreadEndMs = 30;
 // The test theme's bell: a quarter second of CD-quality stereo, many times what the pipe
 // output below holds at once.
 constexpr int ToneRate = 44100;
 constexpr int ToneChannels = 2;
 constexpr int ToneMs = 250;
-// The pipe output holds a page of samples; played as it goes, it takes a page about as fast
-// as a sound card plays it.
+// The pipe output holds a page of samples. Played as it goes, it takes them at a steady rate
+// that plays the tone out in about 100 ms, well within the bell's end's wait even on a machine
+// slowed by sanitizers.
 constexpr int OutputPage = 4096;
-constexpr auto OutputPagePause = 20ms;
+constexpr int OutputBytesPerMs = ToneRate * ToneChannels * 2 * ToneMs / 1000 / 100;
 // A stalled output starts taking samples again after this, well after the bell's end.
 constexpr auto Stall = 1500ms;
 
@@ -240,10 +242,11 @@ public:
     {
         return "{ type file slave.pcm { type null } file \"" + path + "\" format \"raw\" }";
     }
-    // Takes the samples, from the given time on, until their writer has closed the pipe.
-    void play(std::chrono::milliseconds startAfter, std::chrono::milliseconds pagePause)
+    // Takes the samples, from the given time on, at the given rate or as fast as they come
+    // (0), until their writer has closed the pipe.
+    void play(std::chrono::milliseconds startAfter, int bytesPerMs)
     {
-        reader = std::thread([this, startAfter, pagePause] {
+        reader = std::thread([this, startAfter, bytesPerMs] {
             std::this_thread::sleep_for(startAfter);
             const auto giveUp = std::chrono::steady_clock::now() + 10s;
             char page[OutputPage];
@@ -253,8 +256,8 @@ public:
                 const ssize_t got = ::read(end, page, sizeof page);
                 if (got == 0)
                     return;
-                if (got > 0)
-                    std::this_thread::sleep_for(pagePause);
+                if (got > 0 && bytesPerMs > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(got * 1000 / bytesPerMs));
             }
         });
     }
@@ -521,7 +524,7 @@ void tst_Sound::noSoundThreadOutlivesTheBellNorRunsInCodeThatIsGone_data()
 
     // ALSA's null device takes the whole bell at once: its thread is on its way out already.
     QTest::newRow("an output that takes the bell at once") << false;
-    // The bell's thread plays it a page at a time, for about as long as the tone lasts.
+    // The bell's thread plays it a page at a time, for about 100 ms.
     QTest::newRow("an output that plays as it goes") << true;
 }
 
@@ -547,7 +550,7 @@ void tst_Sound::noSoundThreadOutlivesTheBellNorRunsInCodeThatIsGone()
         // The sound is under way: the output holds what it can take, the thread the rest.
         QTRY_VERIFY(pipe.isFull());
         QVERIFY2(!soundThreads.empty(), "the bell's sound plays on no thread of its own");
-        pipe.play(0ms, OutputPagePause);
+        pipe.play(0ms, OutputBytesPerMs);
     }
 
     QElapsedTimer clock;
@@ -581,7 +584,7 @@ void tst_Sound::aStalledOutputDoesNotHoldTheBellsEnd()
     // The output has taken what it can and takes no more; it starts again after the stall.
     QTRY_VERIFY(pipe.isFull());
     QVERIFY(!soundThreads.empty());
-    pipe.play(Stall, 0ms);
+    pipe.play(Stall, 0);
 
     QElapsedTimer clock;
     clock.start();

@@ -4,10 +4,17 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
 #include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +24,38 @@ constexpr const char *BellEvent = "bell";
 // The sound library's name and major version, as the system installs it.
 constexpr const char *SoundLibrary = "canberra";
 constexpr int SoundLibraryVersion = 0;
+// How long the bell's end waits for the sound library to let go of its output: its PulseAudio
+// driver drops a bell still playing at once, ALSA's plugin for PulseAudio first plays it out
+// (the freedesktop bell lasts 0.14 s, the server's latency comes on top). A quit must not
+// linger longer, nor at all for an output that has stopped taking samples.
+constexpr std::chrono::milliseconds EndWait {400};
+
+// The paths of the shared objects the process has loaded.
+std::set<std::string> loadedObjects()
+{
+    std::set<std::string> paths;
+    dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *found) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    static_cast<std::set<std::string> *>(found)->insert(info->dlpi_name);
+                return 0;
+            },
+            &paths);
+    return paths;
+}
+
+// Keeps every shared object loaded since `before` in memory until the process ends. Destroying
+// the sound library's context unloads its output driver as soon as the driver's play threads
+// have left its list of sounds, while they still return through the driver's code.
+void keepLoaded(const std::set<std::string> &before)
+{
+    for (const std::string &path : loadedObjects()) {
+        if (before.contains(path))
+            continue;
+        if (void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            ::dlclose(handle);
+    }
+}
 
 // While it lives, the process's standard error goes nowhere. The sound library's output
 // backends report a missing sound card in lines of their own on standard error; a game without
@@ -64,8 +103,20 @@ Bell::Bell() : library(QString::fromLatin1(SoundLibrary), SoundLibraryVersion) {
 
 Bell::~Bell()
 {
-    if (context)
-        calls->destroy(context);
+    if (!context)
+        return;
+    // Destroying the context cancels its sounds and waits for its output driver's threads to
+    // end, which lasts as long as the output takes to let them go, for good where it has
+    // stopped taking samples. It runs on a thread of its own and is waited for up to EndWait;
+    // past that it goes on, in code that stays loaded, until it ends or the process does.
+    std::promise<void> destroyed;
+    const std::future<void> done = destroyed.get_future();
+    std::thread([destroy = calls->destroy, context = context,
+                 destroyed = std::move(destroyed)]() mutable {
+        destroy(context);
+        destroyed.set_value();
+    }).detach();
+    done.wait_for(EndWait);
 }
 
 Bell &Bell::instance()
@@ -84,6 +135,7 @@ void Bell::ring()
 
 bool Bell::openTheme()
 {
+    const std::set<std::string> before = loadedObjects();
     if (!library.load())
         return false;
     const auto find = [this](auto &call, const char *name) {
@@ -104,7 +156,10 @@ bool Bell::openTheme()
     const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
     calls->changeProps(context, CA_PROP_APPLICATION_NAME, name.constData(), CA_PROP_APPLICATION_ID,
                        id.constData(), nullptr);
-    return calls->open(context) == CA_SUCCESS;
+    if (calls->open(context) != CA_SUCCESS)
+        return false;
+    keepLoaded(before);
+    return true;
 }
 
 bool Bell::playTheme()

@@ -9,7 +9,9 @@ struct ca_context;
 
 // The alert sound of a hit and of the warning box: the desktop sound theme's "bell" event,
 // or the display's bell where no sound server answers. Rings and returns at once, without
-// waiting for the sound to end. The sound library is loaded at the first ring, not at start.
+// waiting for the sound to end. The sound library is loaded at the first ring, not at start,
+// and its code stays loaded from then on: its output drivers play on threads of their own,
+// which may still be on their way out when the bell is gone.
 class Bell : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "gamefixture.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -236,9 +237,14 @@ void tst_WindowStates::anIdleWindowIsLeftInPeaceByItsDesktop()
     const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     QVERIFY2(reports.count <= MostIdleReports, qPrintable(QString::number(reports.count)));
     QVERIFY2(seconds < MostIdleProcessorSeconds, qPrintable(QString::number(seconds)));
-    // The window keeps its own size, whatever state the desktop holds it in.
+    // The window keeps its size, whatever state the desktop holds it in. Qt 6.4 keeps it at
+    // its own; Qt 6.8 takes the size cage gives every window, as it does for any window of one
+    // size, and the field then keeps its own size and its place, under the menu bar.
     QCOMPARE(title->size(), size);
-    QCOMPARE(title->size(), title->minimumSize());
+    QCOMPARE(title->field()->size(), title->field()->minimumSize());
+    QCOMPARE(title->field()->mapTo(title, QPoint()), QPoint(0, title->menuWidget()->height()));
+    if (QLibraryInfo::version() < QVersionNumber(6, 8))
+        QCOMPARE(title->size(), title->minimumSize());
     QVERIFY(title->isVisible());
 }
 

@@ -160,8 +160,8 @@ void tst_HiDpi::spritesScalePixelForPixel()
     }
 }
 
-// Run by CTest at QT_SCALE_FACTOR 2, 1.25, 1.5, 0.75 and 0.5: the platform shows the scene's device
-// pixels one for one, and the window keeps its size in layout pixels.
+// Run by CTest at QT_SCALE_FACTOR 2, 1.25, 1.5, 0.75 and 0.5: the platform shows the scene's
+// device pixels one for one, and the window keeps its size in layout pixels.
 void tst_HiDpi::theWindowShowsTheSceneAsItIs()
 {
     Navigator navigator;

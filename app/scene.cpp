@@ -21,6 +21,35 @@ namespace {
 // the conversion to int well defined for any stored position.
 constexpr double FarPixels = 1 << 24;
 
+// True when Qt's painter draws one device pixel a layout pixel on a device whose ratio is
+// below one, as Qt 6.4's does, its own widgets included: two layout pixels cover the probe's
+// far device pixel, which at half a device pixel a pixel they do not reach.
+bool painterStopsAtOne()
+{
+    static const bool stops = [] {
+        QImage probe(2, 2, QImage::Format_RGB32);
+        probe.setDevicePixelRatio(0.5);
+        probe.fill(Qt::white);
+        QPainter painter(&probe);
+        painter.fillRect(QRect(0, 0, 2, 2), Qt::black);
+        painter.end();
+        return probe.pixel(1, 1) == qRgb(0, 0, 0);
+    }();
+    return stops;
+}
+
+// Below one device pixel a layout pixel, where the painter stops at one, the scene's painters
+// are given the ratio's scale themselves, so that every drawing lands on the device pixels it
+// has at that ratio.
+void keepRatio(QPainter &painter, qreal ratio)
+{
+    if (ratio >= 1 || !painterStopsAtOne())
+        return;
+    const QTransform device = painter.deviceTransform();
+    painter.setWorldTransform(device * QTransform::fromScale(ratio, ratio) * device.inverted()
+                              * painter.worldTransform());
+}
+
 // Every layer is opaque: without an alpha channel Qt copies it into the next layer and the
 // window's backing store instead of blending it pixel by pixel.
 QImage blankImage(const QSize &size, qreal ratio, const QColor &fill)
@@ -43,7 +72,10 @@ QImage boxImage(const QSize &size, qreal ratio, Colour back, ImageId picture)
         return box;
     box = blankImage(size, ratio, Typeface::colour(back));
     if (picture != ImageId::None) {
+        // Below one device pixel a pixel the picture shrinks to its place's device size, each
+        // device pixel showing one of the picture's pixels it meets: nothing is blended.
         QPainter p(&box);
+        keepRatio(p, ratio);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         const QImage &drawn = Artwork::image(picture);
         p.drawImage(QRect(QPoint(0, 0), drawn.size()), drawn);
@@ -215,11 +247,14 @@ void Scene::record(Drawing &&drawing)
         };
         if (!batching) {
             QPainter painter(&k.pixels);
+            keepRatio(painter, ratio);
             draw(painter);
             continue;
         }
-        if (!k.batch)
+        if (!k.batch) {
             k.batch = std::make_unique<QPainter>(&k.pixels);
+            keepRatio(*k.batch, ratio);
+        }
         draw(*k.batch);
     }
     if (keeps == Keeps::Everything)
@@ -361,6 +396,7 @@ void Scene::copyKept(QPainter &painter, const Kept &from, const QRegion &region)
 
 void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
 {
+    keepRatio(painter, ratio);
     if (keeps == Keeps::Everything) {
         copyKept(painter, kept.back(), region);
         return;
@@ -395,6 +431,7 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
 
 void Scene::paintElsewhere(QPainter &painter, const QRegion &region)
 {
+    keepRatio(painter, ratio);
     if (keeps == Keeps::Everything)
         copyKept(painter, kept.back(), region);
     else
@@ -433,7 +470,9 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip,
         if (!item.covers.intersects(clip))
             continue;
         if (stage.element(item.element).kind == ElementKind::Line) {
-            painter.setPen(QPen(item.text, 1));
+            // Below one device pixel a pixel a line keeps the width of one device pixel, solid,
+            // where half of one would be blended into the back colour.
+            painter.setPen(QPen(item.text, ratio < 1 ? 1 / ratio : 1));
             // Through the pixels' centres, so that at any scale the line covers the same
             // layout pixels as at one device pixel a pixel, not half of the row above.
             const QPointF centre(0.5, 0.5);

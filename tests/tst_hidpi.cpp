@@ -78,6 +78,10 @@ void tst_HiDpi::spritesScalePixelForPixel_data()
     QTest::newRow("2") << 2.0;
     QTest::newRow("1.25") << 1.25;
     QTest::newRow("1.5") << 1.5;
+    // Below one device pixel a pixel, each device pixel shows one of the layout pixels it
+    // meets.
+    QTest::newRow("0.5") << 0.5;
+    QTest::newRow("0.75") << 0.75;
 }
 
 void tst_HiDpi::spritesScalePixelForPixel()
@@ -113,6 +117,25 @@ void tst_HiDpi::spritesScalePixelForPixel()
         for (QRgb colour : found)
             QVERIFY2(allowed.contains(colour), qPrintable(QString::number(colour, 16)));
     }
+    if (ratio < 1) {
+        // Each device pixel shows one of the layout pixels it meets, give or take one where
+        // their edges round: every picture is shrunk to its place, not cut from a larger one.
+        const auto showsOneItMeets = [&](int x, int y) {
+            for (int ly = qFloor(y / ratio) - 1; ly <= qCeil((y + 1) / ratio); ++ly) {
+                for (int lx = qFloor(x / ratio) - 1; lx <= qCeil((x + 1) / ratio); ++lx) {
+                    if (one.valid(lx, ly) && one.pixel(lx, ly) == many.pixel(x, y))
+                        return true;
+                }
+            }
+            return false;
+        };
+        for (int y = 0; y < many.height(); ++y) {
+            for (int x = 0; x < many.width(); ++x) {
+                if (!showsOneItMeets(x, y))
+                    QFAIL(qPrintable(QStringLiteral("device pixel %1,%2 differs").arg(x).arg(y)));
+            }
+        }
+    }
 
     // The trail: the column under the climbed shot shows the shot's back colour all the way
     // down to where it rested.
@@ -141,8 +164,8 @@ void tst_HiDpi::spritesScalePixelForPixel()
     }
 }
 
-// Run by CTest at QT_SCALE_FACTOR 2, 1.25 and 1.5: the platform shows the scene's device
-// pixels one for one, and the window keeps its size in layout pixels.
+// Run by CTest at QT_SCALE_FACTOR 2, 1.25, 1.5, 0.75 and 0.5: the platform shows the scene's
+// device pixels one for one, and the window keeps its size in layout pixels.
 void tst_HiDpi::theWindowShowsTheSceneAsItIs()
 {
     Navigator navigator;

@@ -164,10 +164,12 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
 void tst_Uncovered::playLeavesNothingBehindAtAnyScale_data()
 {
     QTest::addColumn<qreal>("scale");
-    // Up to the largest scale the game accepts: at a whole number the field
+    // From the smallest scale the game accepts to the largest: at a whole number the field
     // paints into Qt's backing store, at any other it keeps an image of the field, and each
-    // fractional scale rounds the places' edges to device pixels differently.
-    for (qreal scale : {1.0, 1.1, 1.25, 1.3, 1.5, 1.75, 2.0, 2.25, 2.5, 3.5, 4.0})
+    // fractional scale rounds the places' edges to device pixels differently; below one a
+    // device pixel holds parts of several layout pixels.
+    for (qreal scale :
+         {0.5, 0.6, 0.75, 0.9, 1.0, 1.1, 1.25, 1.3, 1.5, 1.75, 2.0, 2.25, 2.5, 3.5, 4.0})
         QTest::newRow(qPrintable(QString::number(scale))) << scale;
 }
 

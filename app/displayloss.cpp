@@ -35,8 +35,9 @@ void messages(QtMsgType type, const QMessageLogContext &context, const QString &
 
 void DisplayLoss::watch()
 {
+    // The offscreen platform answers for X11 too, with no connection behind it.
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || !x11->connection())
         return;
     // A paint sent to a connection the server has just closed would end the game by SIGPIPE
     // before xcb notices the connection is gone, with nothing said. Ignored, the write fails,

@@ -67,6 +67,13 @@ bool moveToOutput(FormWindow *window, const char *output)
     return true;
 }
 
+// The output at scale 2 with twice the device pixels, as a sharper screen: the same size in
+// layout pixels, so that the compositor has no reason to make the window smaller.
+void doubleScale(const char *output)
+{
+    swaymsg({QStringLiteral("output %1 resolution 2560x2048 scale 2").arg(QLatin1String(output))});
+}
+
 // Each 2 × 2 block of device pixels alike, as a picture drawn at one pixel and doubled is.
 bool doubledPixels(const QImage &image)
 {
@@ -139,7 +146,8 @@ void tst_OutputScale::cleanup()
     delete navigator;
     navigator = nullptr;
     // Back at scale 1, and the program told so, before the next window is made.
-    swaymsg({QStringLiteral("output %1 scale 1").arg(QLatin1String(SingleOutput))});
+    swaymsg({QStringLiteral("output %1 resolution 1280x1024 scale 1")
+                     .arg(QLatin1String(SingleOutput))});
     for (QScreen *screen : QGuiApplication::screens()) {
         if (screen->name() == QLatin1String(SingleOutput))
             QTRY_COMPARE(screen->devicePixelRatio(), 1.0);
@@ -203,12 +211,12 @@ void tst_OutputScale::theWindowIsPaintedWholeAtItsOutputsNewScale()
     // Before the loop runs, the window is made at scale 1 and its first frame drawn at it; the
     // compositor tells it the new scale once it shows it on the output.
     if (whileOpening)
-        swaymsg({QStringLiteral("output %1 scale 2").arg(QLatin1String(SingleOutput))});
+        doubleScale(SingleOutput);
     QVERIFY(QTest::qWaitForWindowExposed(practice));
     QVERIFY(nodeOf(practice));
     QTest::qWait(300);
     if (!whileOpening) {
-        swaymsg({QStringLiteral("output %1 scale 2").arg(QLatin1String(SingleOutput))});
+        doubleScale(SingleOutput);
         QTest::qWait(300);
     }
     settle();

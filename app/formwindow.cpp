@@ -182,6 +182,21 @@ void FormWindow::message(std::string_view message, std::string_view caption)
     box.exec();
 }
 
+bool FormWindow::event(QEvent *event)
+{
+    // Every paint at a new scale paints the whole window, buttons and menus too. Where the
+    // compositor first shows the window on an output whose scale changed since the window was
+    // made, Qt 6.4 takes that scale, and a new buffer that holds nothing, and asks for no
+    // paint: the next paint would fill only what it was asked for, and leave the rest black.
+    // Each paint passes here, the field's at once too (Qt sends that request at once). The
+    // field paints every pixel it covers, so the window's own update leaves it out.
+    if (event->type() == QEvent::UpdateRequest && area->isShownAtNewScale()) {
+        update();
+        area->update();
+    }
+    return QMainWindow::event(event);
+}
+
 void FormWindow::closeEvent(QCloseEvent *event)
 {
     if (busy.holdClose()) {

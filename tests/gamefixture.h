@@ -148,11 +148,12 @@ inline void answerNextBox(BoxSeen &seen, std::function<void()> during = {})
     poll->start();
 }
 
-// The field's part of a picture of the whole window, at the device's pixels.
+// The field's part of a picture of the whole window, at the device's pixels: the window's own
+// scale, which Qt 6.4 on Wayland keeps while the widgets already tell its screen's new one.
 inline QImage fieldPixels(FormWindow *window, const QImage &whole)
 {
     QWidget *field = window->field();
-    const qreal ratio = window->devicePixelRatio();
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
     const QRect device = QRectF(QPointF(field->mapTo(window, QPoint(0, 0))) * ratio,
                                 QSizeF(field->size()) * ratio)
                                  .toRect();

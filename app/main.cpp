@@ -1,6 +1,6 @@
-#include "displayloss.h"
-#include "navigator.h"
-#include "startup.h"
+#include "desktop/displayloss.h"
+#include "desktop/startup.h"
+#include "navigation/navigator.h"
 
 #include <QApplication>
 

@@ -10,12 +10,12 @@
 // step so that every window ticks in the same loop pass; --floor-all opens all eight, each with
 // one label in the game's font, and reports their memory.
 #include "benchloop.h"
+#include "field/scene.h"
 #include "firstpaint.h"
 #include "gameconstants.h"
-#include "scene.h"
+#include "look/typeface.h"
 #include "sprite.h"
 #include "stages.h"
-#include "typeface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The game's own start-up, as its main() runs it, reporting its first paint; with --all it
 // opens every window and reports its memory instead.
-#include "field.h"
+#include "desktop/startup.h"
+#include "field/field.h"
 #include "firstpaint.h"
-#include "formwindow.h"
-#include "navigator.h"
+#include "navigation/navigator.h"
 #include "stages.h"
-#include "startup.h"
+#include "window/formwindow.h"
 
 #include <QApplication>
 

@@ -8,8 +8,8 @@
 #include "engineruns.h"
 #include "firstpaint.h"
 #include "gameconstants.h"
-#include "navigator.h"
-#include "typeface.h"
+#include "look/typeface.h"
+#include "navigation/navigator.h"
 #include "windowruns.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "windowruns.h"
 
 #include "benchloop.h"
-#include "field.h"
-#include "formwindow.h"
+#include "field/field.h"
+#include "field/idlescheduler.h"
+#include "field/scene.h"
 #include "gameconstants.h"
-#include "idlescheduler.h"
-#include "navigator.h"
+#include "navigation/navigator.h"
 #include "rawx11.h"
-#include "scene.h"
 #include "stages.h"
+#include "window/formwindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "field.h"
-#include "formwindow.h"
-#include "idlescheduler.h"
-#include "navigator.h"
-#include "scene.h"
+#include "field/field.h"
+#include "field/idlescheduler.h"
+#include "field/scene.h"
+#include "navigation/navigator.h"
 #include "stages.h"
+#include "window/formwindow.h"
 
 #include <QApplication>
 #include <QBackingStore>

@@ -9,8 +9,8 @@
 // pictures, and where each widget stands) must still match.
 #include "gamefixture.h"
 
+#include "look/typeface.h"
 #include "stagewindow.h"
-#include "typeface.h"
 
 #include <QBackingStore>
 #include <QDir>

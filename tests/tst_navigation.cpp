@@ -1,6 +1,6 @@
 #include "gamefixture.h"
 
-#include "bell.h"
+#include "desktop/bell.h"
 #include "stages.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The alert sound: one ring a hit, started without waiting for it to end, through the sound
 // theme where an output answers and through the display's bell where none does; and the bell's
 // end, which leaves no sound thread behind in code that is gone.
-#include "bell.h"
+#include "desktop/bell.h"
 #include "gamefixture.h"
 
 #include <QDir>

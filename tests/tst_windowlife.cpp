@@ -1,4 +1,4 @@
-#include "bell.h"
+#include "desktop/bell.h"
 #include "gamefixture.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "gamefixture.h"
 
-#include "artwork.h"
+#include "look/artwork.h"
 #include "stages.h"
 
 #include <QGuiApplication>

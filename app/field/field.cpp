@@ -1,8 +1,8 @@
 #include "field.h"
 
-#include "fieldaccessible.h"
-#include "paintlog.h"
-#include "scene.h"
+#include "accessibility/fieldaccessible.h"
+#include "field/paintlog.h"
+#include "field/scene.h"
 
 #include <QBackingStore>
 #include <QPaintEngine>

@@ -1,6 +1,6 @@
 #include "windowstateguard.h"
 
-#include "compositortoplevel.h"
+#include "desktop/compositortoplevel.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "labelaccessible.h"
 
-#include "field.h"
-#include "formwindow.h"
-#include "scene.h"
+#include "field/field.h"
+#include "field/scene.h"
+#include "window/formwindow.h"
 
 LabelAccessible::LabelAccessible(FormWindow *window, int element) : form(window), index(element) { }
 

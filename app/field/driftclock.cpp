@@ -1,9 +1,9 @@
 #include "driftclock.h"
 
 #include "drifttick.h"
-#include "idlescheduler.h"
-#include "paintlog.h"
-#include "repaintledger.h"
+#include "field/idlescheduler.h"
+#include "field/paintlog.h"
+#include "field/repaintledger.h"
 #include "stagewindow.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idleclient.h"
+#include "field/idleclient.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "fieldaccessible.h"
 
-#include "field.h"
-#include "formwindow.h"
-#include "labelaccessible.h"
+#include "accessibility/labelaccessible.h"
+#include "field/field.h"
+#include "window/formwindow.h"
 
 namespace {
 

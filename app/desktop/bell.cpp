@@ -1,5 +1,5 @@
 #include "bell.h"
-#include "canberraapi.h"
+#include "desktop/canberraapi.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "navigator.h"
 
-#include "formwindow.h"
-#include "lostwindowwatch.h"
+#include "desktop/lostwindowwatch.h"
 #include "stages.h"
+#include "window/formwindow.h"
 
 #include <QGuiApplication>
 

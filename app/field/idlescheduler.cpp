@@ -1,7 +1,7 @@
 #include "idlescheduler.h"
 
-#include "idleclient.h"
-#include "paintlog.h"
+#include "field/idleclient.h"
+#include "field/paintlog.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "messagebox.h"
 
-#include "typeface.h"
+#include "look/typeface.h"
 
 #include <QFontMetrics>
 #include <QLabel>

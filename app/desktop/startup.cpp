@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "artwork.h"
-#include "typeface.h"
+#include "look/artwork.h"
+#include "look/typeface.h"
 
 #include <QApplication>
 #include <QByteArray>

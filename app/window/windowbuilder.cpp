@@ -1,8 +1,8 @@
 #include "windowbuilder.h"
 
-#include "scene.h"
+#include "field/scene.h"
+#include "look/typeface.h"
 #include "stagewindow.h"
-#include "typeface.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -1,8 +1,8 @@
 #include "repaintledger.h"
 
-#include "field.h"
-#include "idlescheduler.h"
-#include "scene.h"
+#include "field/field.h"
+#include "field/idlescheduler.h"
+#include "field/scene.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,10 +1,10 @@
 #include "scene.h"
 
-#include "artwork.h"
+#include "field/labeltext.h"
 #include "gameconstants.h"
-#include "labeltext.h"
+#include "look/artwork.h"
+#include "look/typeface.h"
 #include "stagewindow.h"
-#include "typeface.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "busycount.h"
 #include "stagedisplay.h"
 #include "stagewindow.h"
+#include "window/busycount.h"
 
 #include <QMainWindow>
 

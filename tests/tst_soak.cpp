@@ -16,7 +16,7 @@ using namespace GameFixture;
 
 namespace {
 
-// How long each soak runs unless the environment asks for more (see the README).
+// How long each soak runs unless the environment asks for more (see docs/testing.md).
 constexpr long long DefaultTicks = 1'000'000;
 constexpr int DefaultSeconds = 20;
 // On average one click in this many events; a click may follow a click (queued during a flight).

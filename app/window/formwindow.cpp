@@ -11,8 +11,8 @@
 #include "field/scene.h"
 #include "gameconstants.h"
 #include "look/artwork.h"
-#include "navigation/navigation.h"
 #include "window/messagebox.h"
+#include "window/navigation.h"
 #include "window/windowbuilder.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,5 @@
 #include "formwindow.h"
 
-#include "accessibility/fieldaccessible.h"
 #include "clickdispatch.h"
 #include "desktop/bell.h"
 #include "desktop/windowstateguard.h"
@@ -11,6 +10,7 @@
 #include "field/scene.h"
 #include "gameconstants.h"
 #include "look/artwork.h"
+#include "window/fieldlabels.h"
 #include "window/messagebox.h"
 #include "window/navigation.h"
 #include "window/windowbuilder.h"
@@ -44,6 +44,7 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
     pixels = std::make_unique<Scene>(state, ratio, Scene::keepsFor(ratio));
     area = new Field(*pixels, this);
+    labels = std::make_unique<FieldLabels>(area, state, *pixels);
     area->setObjectName(QStringLiteral("field"));
     setCentralWidget(area);
     builder = std::make_unique<WindowBuilder>(
@@ -154,7 +155,7 @@ void FormWindow::refresh(int element)
 void FormWindow::captionChanged(int element)
 {
     ledger->captionChanged(element);
-    FieldAccessible::captionChanged(area, element);
+    labels->captionChanged(element);
 }
 
 void FormWindow::intervalChanged(int milliseconds)

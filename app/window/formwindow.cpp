@@ -8,7 +8,6 @@
 #include "field/idlescheduler.h"
 #include "field/repaintledger.h"
 #include "field/scene.h"
-#include "gameconstants.h"
 #include "look/artwork.h"
 #include "window/fieldlabels.h"
 #include "window/messagebox.h"
@@ -177,9 +176,7 @@ void FormWindow::message(std::string_view message, std::string_view caption)
     // held back by the busy count until the click has returned. A notice box outside a flight
     // holds no tick: the ships drift on behind it.
     BusyCount::Scope boxOpen(busy);
-    MessageBox box(
-            WindowBuilder::text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
-            WindowBuilder::text(message), this);
+    MessageBox box(WindowBuilder::text(caption), WindowBuilder::text(message), this);
     box.exec();
 }
 

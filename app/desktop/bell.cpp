@@ -88,10 +88,6 @@ private:
     int saved;
 };
 
-} // namespace
-
-namespace {
-
 // The library's calls the game makes, typed by their declarations in canberraapi.h.
 struct Calls
 {

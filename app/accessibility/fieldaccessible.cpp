@@ -1,15 +1,24 @@
 #include "fieldaccessible.h"
 
+#include "accessibility/fieldview.h"
 #include "accessibility/labelaccessible.h"
-#include "field/field.h"
-#include "window/formwindow.h"
+
+#include <QHash>
 
 namespace {
 
+// The fields whose owners have registered a view, with their views.
+QHash<const QObject *, const FieldView *> &views()
+{
+    static QHash<const QObject *, const FieldView *> registered;
+    return registered;
+}
+
 QAccessibleInterface *fieldFactory(const QString &, QObject *object)
 {
-    if (auto *field = qobject_cast<Field *>(object))
-        return new FieldAccessible(field);
+    // Only widgets are registered.
+    if (views().contains(object))
+        return new FieldAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
 
@@ -23,13 +32,24 @@ FieldAccessible::~FieldAccessible()
         QAccessible::deleteAccessibleInterface(id);
 }
 
-void FieldAccessible::install()
+void FieldAccessible::registerView(QWidget *field, const FieldView &view)
 {
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(fieldFactory);
         installed = true;
     }
+    views().insert(field, &view);
+}
+
+void FieldAccessible::forget(const QWidget *field)
+{
+    views().remove(field);
+}
+
+const FieldView *FieldAccessible::view(const QWidget *field)
+{
+    return views().value(field, nullptr);
 }
 
 void FieldAccessible::captionChanged(QWidget *field, int element)
@@ -43,25 +63,17 @@ void FieldAccessible::captionChanged(QWidget *field, int element)
     }
 }
 
-FormWindow *FieldAccessible::form() const
-{
-    return qobject_cast<FormWindow *>(widget()->window());
-}
-
 void FieldAccessible::buildLabels() const
 {
     if (built)
         return;
-    FormWindow *window = form();
-    if (!window)
+    const FieldView *shown = view(widget());
+    if (!shown)
         return;
     built = true;
-    const StageWindow &stage = window->stage();
-    for (int i = 0; i < stage.count(); ++i) {
-        if (stage.element(i).kind == ElementKind::Label)
-            labels.push_back(
-                    QAccessible::registerAccessibleInterface(new LabelAccessible(window, i)));
-    }
+    for (int element : shown->labels())
+        labels.push_back(
+                QAccessible::registerAccessibleInterface(new LabelAccessible(widget(), element)));
 }
 
 LabelAccessible *FieldAccessible::label(int element) const

@@ -4,19 +4,23 @@
 
 #include <vector>
 
-class FormWindow;
+class FieldView;
 class LabelAccessible;
 
 // The field as assistive technology sees it: its buttons and picture-box stand-ins as Qt
-// exposes them, then one static-text child for each label the scene draws.
+// exposes them, then one static-text child for each label of its registered view.
 class FieldAccessible : public QAccessibleWidget
 {
 public:
     explicit FieldAccessible(QWidget *field);
     ~FieldAccessible() override;
 
-    // Lets Qt build this interface for every field of the game.
-    static void install();
+    // From now on until forget(), Qt builds this interface for the field, and reads its
+    // labels from the view, which must live as long.
+    static void registerView(QWidget *field, const FieldView &view);
+    static void forget(const QWidget *field);
+    // The field's registered view; null for a widget without one, or once it is forgotten.
+    static const FieldView *view(const QWidget *field);
     // Tells assistive technology that a label's caption has changed.
     static void captionChanged(QWidget *field, int element);
 
@@ -25,7 +29,6 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override;
 
 private:
-    FormWindow *form() const;
     void buildLabels() const;
     LabelAccessible *label(int element) const;
 

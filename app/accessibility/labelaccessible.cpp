@@ -1,47 +1,47 @@
 #include "labelaccessible.h"
 
-#include "field/field.h"
-#include "field/scene.h"
-#include "window/formwindow.h"
+#include "accessibility/fieldaccessible.h"
+#include "accessibility/fieldview.h"
 
-LabelAccessible::LabelAccessible(FormWindow *window, int element) : form(window), index(element) { }
+LabelAccessible::LabelAccessible(QWidget *field, int element) : field(field), index(element) { }
 
 bool LabelAccessible::isValid() const
 {
-    return form && form->field();
+    return FieldAccessible::view(field) != nullptr;
 }
 
 QWindow *LabelAccessible::window() const
 {
-    return form ? form->windowHandle() : nullptr;
+    return field ? field->window()->windowHandle() : nullptr;
 }
 
 QAccessibleInterface *LabelAccessible::parent() const
 {
-    return form ? QAccessible::queryAccessibleInterface(form->field()) : nullptr;
+    return field ? QAccessible::queryAccessibleInterface(field) : nullptr;
 }
 
 QString LabelAccessible::text(QAccessible::Text t) const
 {
-    if (!form || t != QAccessible::Name)
+    const FieldView *view = FieldAccessible::view(field);
+    if (!view || t != QAccessible::Name)
         return {};
-    const std::string &caption = form->stage().caption(index);
-    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    return view->caption(index);
 }
 
 QRect LabelAccessible::rect() const
 {
-    if (!form)
+    const FieldView *view = FieldAccessible::view(field);
+    if (!view)
         return {};
-    const QRect box = form->scene().labelRect(index);
-    return QRect(form->field()->mapToGlobal(box.topLeft()), box.size());
+    const QRect box = view->labelRect(index);
+    return QRect(field->mapToGlobal(box.topLeft()), box.size());
 }
 
 QAccessible::State LabelAccessible::state() const
 {
     QAccessible::State state;
     state.readOnly = true;
-    if (!form || !form->isVisible())
+    if (!field || !field->window()->isVisible())
         state.invisible = true;
     return state;
 }

@@ -2,15 +2,14 @@
 
 #include <QAccessibleInterface>
 #include <QPointer>
+#include <QWidget>
 
-class FormWindow;
-
-// A label that the scene draws itself, as assistive technology sees it: static text with
-// the label's caption, at the label's place on the field.
+// A label that the field draws itself, as assistive technology sees it: static text with
+// the label's caption, at the label's place on the field, as the field's view tells them.
 class LabelAccessible : public QAccessibleInterface
 {
 public:
-    LabelAccessible(FormWindow *window, int element);
+    LabelAccessible(QWidget *field, int element);
 
     int element() const { return index; }
 
@@ -29,6 +28,6 @@ public:
     QAccessible::State state() const override;
 
 private:
-    QPointer<FormWindow> form;
+    QPointer<QWidget> field;
     int index;
 };

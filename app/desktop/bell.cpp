@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QLibrary>
 
 #include <chrono>
 #include <cstdio>
@@ -87,10 +88,8 @@ private:
     int saved;
 };
 
-} // namespace
-
 // The library's calls the game makes, typed by their declarations in canberraapi.h.
-struct Bell::Calls
+struct Calls
 {
     decltype(&ca_context_create) create;
     decltype(&ca_context_destroy) destroy;
@@ -99,9 +98,21 @@ struct Bell::Calls
     decltype(&ca_context_play) play;
 };
 
-Bell::Bell() : library(QString::fromLatin1(SoundLibrary), SoundLibraryVersion) { }
+} // namespace
 
-Bell::~Bell()
+// The sound library, loaded at the first ring, and its context once that has been opened.
+struct Bell::Theme
+{
+    ~Theme();
+    bool open();
+    bool play();
+
+    QLibrary library {QString::fromLatin1(SoundLibrary), SoundLibraryVersion};
+    std::unique_ptr<Calls> calls; // set once the library has been loaded and all found
+    ca_context *context = nullptr;
+};
+
+Bell::Theme::~Theme()
 {
     if (!context)
         return;
@@ -119,21 +130,7 @@ Bell::~Bell()
     done.wait_for(EndWait);
 }
 
-Bell &Bell::instance()
-{
-    static Bell bell;
-    return bell;
-}
-
-void Bell::ring()
-{
-    voice = playTheme() ? Voice::SoundTheme : Voice::Display;
-    if (voice == Voice::Display)
-        QApplication::beep();
-    emit rung();
-}
-
-bool Bell::openTheme()
+bool Bell::Theme::open()
 {
     const std::set<std::string> before = loadedObjects();
     if (!library.load())
@@ -162,21 +159,44 @@ bool Bell::openTheme()
     return true;
 }
 
+bool Bell::Theme::play()
+{
+    // Without a callback the call only starts the sound; the bell's sample stays cached in
+    // the sound server for the next hit.
+    return calls->play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
+                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+            == CA_SUCCESS;
+}
+
+Bell::Bell() : theme(std::make_unique<Theme>()) { }
+
+Bell::~Bell() = default;
+
+Bell &Bell::instance()
+{
+    static Bell bell;
+    return bell;
+}
+
+void Bell::ring()
+{
+    voice = playTheme() ? Voice::SoundTheme : Voice::Display;
+    if (voice == Voice::Display)
+        QApplication::beep();
+    emit rung();
+}
+
 bool Bell::playTheme()
 {
     if (themeUnavailable)
         return false;
     // The sound library opens its output afresh for every sound it plays.
     QuietStandardError quiet;
-    if (!context && !openTheme()) {
+    if (!theme->context && !theme->open()) {
         themeUnavailable = true;
         return false;
     }
-    // Without a callback the call only starts the sound; the bell's sample stays cached in
-    // the sound server for the next hit.
-    if (calls->play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
-                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
-        != CA_SUCCESS) {
+    if (!theme->play()) {
         themeUnavailable = true;
         return false;
     }

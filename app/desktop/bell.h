@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QLibrary>
 #include <QObject>
 
 #include <memory>
-
-struct ca_context;
 
 // The alert sound of a hit and of the warning box: the desktop sound theme's "bell" event,
 // or the display's bell where no sound server answers. Rings and returns at once, without
@@ -33,14 +30,12 @@ signals:
     void rung();
 
 private:
-    bool openTheme();
     bool playTheme();
 
-    struct Calls;
+    // The sound library and what the bell holds of it.
+    struct Theme;
 
-    QLibrary library;
-    std::unique_ptr<Calls> calls; // set once the library has been loaded and all found
-    ca_context *context = nullptr;
+    std::unique_ptr<Theme> theme;
     // Set once the sound theme's output has failed; later rings go straight to the display's
     // bell instead of trying again, and failing again, on every hit.
     bool themeUnavailable = false;

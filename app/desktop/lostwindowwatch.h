@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 // Tells when the X server has destroyed one of the game's windows behind its back (another
 // program may do that, as `xdotool windowclose` does). Qt does not notice: it still holds the
 // window as open.
-class LostWindowWatch : public QObject, public QAbstractNativeEventFilter
+class LostWindowWatch : public QObject
 {
     Q_OBJECT
 
@@ -18,8 +18,10 @@ public:
     explicit LostWindowWatch(std::function<void(quintptr)> lost);
     ~LostWindowWatch() override;
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-
 private:
+    // Reads the server's events as Qt receives them.
+    class Filter;
+
     std::function<void(quintptr)> lost;
+    std::unique_ptr<Filter> filter;
 };

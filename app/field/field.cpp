@@ -1,6 +1,5 @@
 #include "field.h"
 
-#include "accessibility/fieldaccessible.h"
 #include "field/paintlog.h"
 #include "field/scene.h"
 
@@ -22,7 +21,6 @@ Field::Field(Scene &scene, QWidget *parent) : QWidget(parent), scene(scene)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedSize(scene.bounds().size());
-    FieldAccessible::install();
 }
 
 void Field::paintSoon(const QRegion &region, Ask why)

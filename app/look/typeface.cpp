@@ -1,8 +1,8 @@
 #include "typeface.h"
 
-#include <QStringList>
+#include "look/installedfaces.h"
 
-#include <fontconfig/fontconfig.h>
+#include <QStringList>
 
 #include <array>
 #include <cmath>
@@ -18,24 +18,6 @@ constexpr std::array<const char *, 4> WantedFamilies = {
         "Noto Sans CJK JP",
 };
 
-// True when some installed face matches the pattern, which it takes and frees.
-bool anyFaceMatches(FcPattern *pattern)
-{
-    FcObjectSet *family = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet *faces = FcFontList(nullptr, pattern, family);
-    const bool found = faces && faces->nfont > 0;
-    if (faces)
-        FcFontSetDestroy(faces);
-    FcObjectSetDestroy(family);
-    FcPatternDestroy(pattern);
-    return found;
-}
-
-bool isInstalled(const char *family)
-{
-    return anyFaceMatches(FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr));
-}
-
 // The default font of every element without one of its own.
 constexpr float DefaultPoints = 9.0f;
 
@@ -48,7 +30,7 @@ const QStringList &Typeface::families()
         QStringList installed;
         for (const char *family : WantedFamilies) {
             wanted.append(QString::fromUtf8(family));
-            if (isInstalled(family))
+            if (InstalledFaces::has(family))
                 installed.append(wanted.back());
         }
         return installed.isEmpty() ? wanted : installed;
@@ -81,7 +63,5 @@ QColor Typeface::colour(Colour colour)
 
 bool Typeface::hasJapaneseFace()
 {
-    if (!FcInit())
-        return false;
-    return anyFaceMatches(FcNameParse(reinterpret_cast<const FcChar8 *>(":lang=ja")));
+    return InstalledFaces::haveJapanese();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "element.h"
-#include "navigation/navigation.h"
+#include "window/navigation.h"
 
 #include <QPointer>
 

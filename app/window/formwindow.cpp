@@ -1,6 +1,5 @@
 #include "formwindow.h"
 
-#include "accessibility/fieldaccessible.h"
 #include "clickdispatch.h"
 #include "desktop/bell.h"
 #include "desktop/windowstateguard.h"
@@ -9,10 +8,10 @@
 #include "field/idlescheduler.h"
 #include "field/repaintledger.h"
 #include "field/scene.h"
-#include "gameconstants.h"
 #include "look/artwork.h"
-#include "navigation/navigation.h"
+#include "window/fieldlabels.h"
 #include "window/messagebox.h"
+#include "window/navigation.h"
 #include "window/windowbuilder.h"
 
 #include <QCloseEvent>
@@ -44,6 +43,7 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation
     const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
     pixels = std::make_unique<Scene>(state, ratio, Scene::keepsFor(ratio));
     area = new Field(*pixels, this);
+    labels = std::make_unique<FieldLabels>(area, state, *pixels);
     area->setObjectName(QStringLiteral("field"));
     setCentralWidget(area);
     builder = std::make_unique<WindowBuilder>(
@@ -154,7 +154,7 @@ void FormWindow::refresh(int element)
 void FormWindow::captionChanged(int element)
 {
     ledger->captionChanged(element);
-    FieldAccessible::captionChanged(area, element);
+    labels->captionChanged(element);
 }
 
 void FormWindow::intervalChanged(int milliseconds)
@@ -176,9 +176,7 @@ void FormWindow::message(std::string_view message, std::string_view caption)
     // held back by the busy count until the click has returned. A notice box outside a flight
     // holds no tick: the ships drift on behind it.
     BusyCount::Scope boxOpen(busy);
-    MessageBox box(
-            WindowBuilder::text(caption.empty() ? std::string_view(ApplicationTitle) : caption),
-            WindowBuilder::text(message), this);
+    MessageBox box(WindowBuilder::text(caption), WindowBuilder::text(message), this);
     box.exec();
 }
 

@@ -10,6 +10,7 @@
 
 class DriftClock;
 class Field;
+class FieldLabels;
 class Navigation;
 class RepaintLedger;
 class Scene;
@@ -73,6 +74,7 @@ private:
     Navigation &navigation;
     std::unique_ptr<Scene> pixels;
     Field *area = nullptr;
+    std::unique_ptr<FieldLabels> labels; // registered for the field, read from state and pixels
     std::unique_ptr<WindowBuilder> builder;
     std::unique_ptr<RepaintLedger> ledger;
     std::unique_ptr<DriftClock> clock;

@@ -1,5 +1,6 @@
 #include "messagebox.h"
 
+#include "gameconstants.h"
 #include "look/typeface.h"
 
 #include <QFontMetrics>
@@ -25,7 +26,9 @@ int captionWidth(const QString &caption)
 } // namespace
 
 MessageBox::MessageBox(const QString &caption, const QString &message, QWidget *owner)
-    : QMessageBox(QMessageBox::NoIcon, caption, message, QMessageBox::Ok, owner)
+    : QMessageBox(QMessageBox::NoIcon,
+                  caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, message,
+                  QMessageBox::Ok, owner)
 {
     setTextFormat(Qt::PlainText);
     // The whole program waits for the answer: no window of it takes a click or a key

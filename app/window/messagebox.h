@@ -11,6 +11,7 @@ class MessageBox : public QMessageBox
     Q_OBJECT
 
 public:
+    // A box without a caption of its own carries the game's title.
     MessageBox(const QString &caption, const QString &message, QWidget *owner);
 
 protected:

@@ -1,0 +1,42 @@
+#include "fieldlabels.h"
+
+#include "accessibility/fieldaccessible.h"
+#include "field/scene.h"
+#include "stagewindow.h"
+#include "window/windowbuilder.h"
+
+FieldLabels::FieldLabels(QWidget *field, const StageWindow &stage, const Scene &scene)
+    : field(field), stage(stage), scene(scene)
+{
+    FieldAccessible::registerView(field, *this);
+}
+
+FieldLabels::~FieldLabels()
+{
+    FieldAccessible::forget(field);
+}
+
+void FieldLabels::captionChanged(int element) const
+{
+    FieldAccessible::captionChanged(field, element);
+}
+
+std::vector<int> FieldLabels::labels() const
+{
+    std::vector<int> found;
+    for (int i = 0; i < stage.count(); ++i) {
+        if (stage.element(i).kind == ElementKind::Label)
+            found.push_back(i);
+    }
+    return found;
+}
+
+QString FieldLabels::caption(int element) const
+{
+    return WindowBuilder::text(stage.caption(element));
+}
+
+QRect FieldLabels::labelRect(int element) const
+{
+    return scene.labelRect(element);
+}

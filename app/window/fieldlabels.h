@@ -1,0 +1,31 @@
+#pragma once
+
+#include "accessibility/fieldview.h"
+
+class QWidget;
+class Scene;
+class StageWindow;
+
+// The labels of a window's field as assistive technology reads them: registered for the field
+// while this lives, read from the window's elements and the scene that draws them.
+class FieldLabels : public FieldView
+{
+public:
+    FieldLabels(QWidget *field, const StageWindow &stage, const Scene &scene);
+    ~FieldLabels() override;
+    FieldLabels(const FieldLabels &) = delete;
+    FieldLabels &operator=(const FieldLabels &) = delete;
+
+    // Tells assistive technology that the label's caption has changed.
+    void captionChanged(int element) const;
+
+    // FieldView
+    std::vector<int> labels() const override;
+    QString caption(int element) const override;
+    QRect labelRect(int element) const override;
+
+private:
+    QWidget *field;
+    const StageWindow &stage;
+    const Scene &scene;
+};

@@ -1,4 +1,6 @@
+#include "blockfor.h"
 #include "gamefixture.h"
+#include "xtestinput.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -43,14 +45,6 @@ void postHeldKey(QWidget *focus, Qt::Key key, int presses)
                                 new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
-} // namespace
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-namespace {
-
 // Clicks queued in one storm.
 constexpr int StormClicks = 300;
 // Key presses of one held key: the first press and its auto-repeats.
@@ -64,24 +58,16 @@ bool realInput()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void blockFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) { }
-}
-
 // Real X clicks through the server, from another connection, while the event thread is busy.
 void fakeClicks(std::vector<QPoint> targets, std::atomic<bool> &done)
 {
-    if (Display *display = XOpenDisplay(nullptr)) {
+    {
+        XTestInput input;
         for (const QPoint &at : targets) {
-            XTestFakeMotionEvent(display, -1, at.x(), at.y(), 0);
-            XTestFakeButtonEvent(display, 1, True, 0);
-            XTestFakeButtonEvent(display, 1, False, 0);
+            input.moveTo(at);
+            input.click();
         }
-        XSync(display, False);
-        XCloseDisplay(display);
+        input.sync();
     }
     done = true;
 }

@@ -2,6 +2,7 @@
 // that shows them, holding every window of the program while open. Under X11 the test runs a
 // real window manager and sends real input through the X server.
 #include "gamefixture.h"
+#include "xtestinput.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -11,7 +12,6 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace GameFixture;
@@ -85,8 +85,6 @@ protected:
 // After the game's and Qt's headers: X11's headers define KeyPress as a number.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -213,27 +211,15 @@ std::optional<QRect> frameOnScreen(WId id)
 // from a connection of their own, as the player's mouse and keyboard would send them.
 void sendInput(const std::vector<QPoint> &clicks, const std::vector<WId> &keyWindows)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
+    XTestInput input;
     for (const QPoint &at : clicks) {
-        XTestFakeMotionEvent(display, -1, at.x(), at.y(), 0);
-        XTestFakeButtonEvent(display, 1, True, 0);
-        XSync(display, False);
+        input.moveTo(at);
         // A hand's press lasts a while; the window manager has focused the window meanwhile.
-        std::this_thread::sleep_for(PressLength);
-        XTestFakeButtonEvent(display, 1, False, 0);
-        XSync(display, False);
+        input.click(PressLength);
+        input.sync();
     }
-    const KeyCode a = XKeysymToKeycode(display, XK_a);
-    for (WId window : keyWindows) {
-        XSetInputFocus(display, Window(window), RevertToParent, CurrentTime);
-        XSync(display, False);
-        XTestFakeKeyEvent(display, a, True, 0);
-        XTestFakeKeyEvent(display, a, False, 0);
-        XSync(display, False);
-    }
-    XCloseDisplay(display);
+    for (WId window : keyWindows)
+        input.typeInto(window);
 }
 
 // The window manager's close request, as its close box sends it.

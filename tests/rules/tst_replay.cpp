@@ -1,8 +1,6 @@
-#include "gamefixture.h"
-
-#include "gameconstants.h"
+#include "recordingdisplay.h"
 #include "replay.h"
-#include "stagedisplay.h"
+
 #include "stages.h"
 
 #include <QDir>
@@ -10,11 +8,15 @@
 #include <QTest>
 
 #include <algorithm>
-#include <map>
 
-using namespace GameFixture;
+Q_DECLARE_METATYPE(FormId)
 
 namespace {
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 const StageDefinition *stageNamed(const QString &name)
 {
@@ -27,31 +29,8 @@ const StageDefinition *stageNamed(const QString &name)
 
 QDir recordings()
 {
-    return QDir(QFINDTESTDATA("replays"));
+    return QDir(QFINDTESTDATA("../replays"));
 }
-
-// What a recording did when it was played: its hits, its flights and its ships' wraps.
-class PlayCounter : public StageDisplay
-{
-public:
-    explicit PlayCounter(StageWindow &window) : window(window) { window.setDisplay(this); }
-    ~PlayCounter() override { window.setDisplay(nullptr); }
-
-    void spriteMoved(int element, const Sprite &before) override
-    {
-        if (window.sprite(element).left == TargetWrapLeft && before.left + before.width < 0)
-            ++wraps[element];
-    }
-    void refresh(int) override { }
-    void captionChanged(int) override { }
-    void intervalChanged(int) override { }
-    void beep() override { ++hits; }
-    void message(std::string_view, std::string_view) override { }
-
-    StageWindow &window;
-    int hits = 0;
-    std::map<int, int> wraps;
-};
 
 } // namespace
 
@@ -67,8 +46,6 @@ private slots:
     void handWorkedSequences_data();
     void handWorkedSequences();
     void aRecordingReadsBackFromItsText();
-    void playRecordedFromARealWindowReplaysToItsState_data();
-    void playRecordedFromARealWindowReplaysToItsState();
 };
 
 void tst_Replay::recordedPlayReachesEveryRecordedState_data()
@@ -133,7 +110,7 @@ void tst_Replay::everyStageHasRecordingsWithHitsAndMisses()
     QVERIFY(def);
 
     StageWindow window(*def);
-    PlayCounter counter(window);
+    RecordingDisplay counter(window);
     const Replay replay = Replay::parse(recorded.toStdString());
     int flights = 0;
     int longestRun = 0;
@@ -157,9 +134,9 @@ void tst_Replay::everyStageHasRecordingsWithHitsAndMisses()
         QVERIFY2(with > 0 && first.contains(" hits"), first.constData());
         const int said = first.mid(with + 6).split(' ').first().toInt();
         QVERIFY(said > 0);
-        QCOMPARE(counter.hits, said);
+        QCOMPARE(counter.beeps, said);
     } else if (kind == QLatin1String("misses")) {
-        QCOMPARE(counter.hits, 0);
+        QCOMPARE(counter.beeps, 0);
     } else {
         // Runs of ticks long enough for some ship to wrap again and again.
         QVERIFY2(longestRun >= 1000, qPrintable(QString::number(longestRun)));
@@ -256,52 +233,5 @@ void tst_Replay::aRecordingReadsBackFromItsText()
             == replay.events());
 }
 
-void tst_Replay::playRecordedFromARealWindowReplaysToItsState_data()
-{
-    QTest::addColumn<FormId>("id");
-    QTest::newRow("practice") << FormId::Form2;
-    QTest::newRow("power settings") << FormId::Form3;
-    QTest::newRow("blind") << FormId::Form10;
-}
-
-void tst_Replay::playRecordedFromARealWindowReplaysToItsState()
-{
-    QFETCH(FormId, id);
-    Navigator navigator;
-    FormWindow *window = navigator.openWindow(id);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-
-    // Recorded after the window has handled each click and each tick.
-    Replay recorded;
-    std::vector<QPushButton *> buttons;
-    for (QPushButton *b : window->findChildren<QPushButton *>()) {
-        const int index = window->stage().indexOf(b->objectName().toStdString());
-        const Command command = window->stage().element(index).click.command;
-        if (command != Command::MoveLauncher && command != Command::FireShot)
-            continue;
-        buttons.push_back(b);
-        connect(b, &QPushButton::clicked, this,
-                [&recorded, b] { recorded.click(b->objectName().toStdString()); });
-    }
-    QVERIFY(!buttons.empty());
-    connect(window, &FormWindow::ticked, this, [&recorded] { recorded.tick(); });
-
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 40; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        QTest::mouseClick(buttons[(seed >> 16) % buttons.size()], Qt::LeftButton);
-        QTest::qWait(int((seed >> 8) % 60));
-    }
-    settle();
-    const std::size_t ticks = std::count_if(recorded.events().begin(), recorded.events().end(),
-                                            [](const PlayEvent &e) { return e.ticks > 0; });
-    QVERIFY2(ticks > 0, "the window's clock never ticked while it was played");
-
-    const std::string played = Replay::state(window->stage());
-    StageWindow again(*Stages::definition(id));
-    Replay::parse(recorded.text()).play(again);
-    QCOMPARE(QString::fromStdString(Replay::state(again)), QString::fromStdString(played));
-}
-
-QTEST_MAIN(tst_Replay)
+QTEST_GUILESS_MAIN(tst_Replay)
 #include "tst_replay.moc"

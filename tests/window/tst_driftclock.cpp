@@ -1,6 +1,7 @@
 // The drift clocks of several open stages on a real X server: opened at different moments, once
 // they have settled every window's tick runs in the same idle pass, and each window still ticks
 // ten times a second.
+#include "blockfor.h"
 #include "gamefixture.h"
 
 #include "gameconstants.h"
@@ -23,14 +24,6 @@ constexpr int RecordMilliseconds = 2000;
 // How far a window's mean tick period over the recording may stray from the interval: Qt moves
 // a clock's expiry by at most 5 % to bring it into step.
 constexpr double PeriodSlackMilliseconds = TickInterval / 20.0;
-
-// Blocks the event thread as a long flight would.
-void blockFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) { }
-}
 
 // Counts the idle hook's looks: every delivery to it is one loop pass of its deferred work.
 class LookCounter : public QObject

@@ -2,6 +2,8 @@
 // the ships wrap and how often, where the right-movers leave for good, which test points of a
 // flight fall in the live ship's rows, how many steps a flight takes, the passes of the fast
 // ships, which launch moments hit, the blind stage's cover strip and the reward texts.
+#include "recordingdisplay.h"
+
 #include "drifttick.h"
 #include "gameconstants.h"
 #include "launchermovement.h"
@@ -59,35 +61,6 @@ bool tickUntilLiveShipAt(StageWindow &window, float left)
     }
     return false;
 }
-
-// Remembers the shot's top at every refresh of a flight, and the boxes the hits bring up.
-class FlightRecorder : public StageDisplay
-{
-public:
-    explicit FlightRecorder(StageWindow &window) : window(window) { window.setDisplay(this); }
-    ~FlightRecorder() override { window.setDisplay(nullptr); }
-
-    void spriteMoved(int, const Sprite &) override { }
-    void refresh(int element) override
-    {
-        if (element == window.shot())
-            shotTops.push_back(window.sprite(element).top);
-    }
-    void captionChanged(int) override { }
-    void intervalChanged(int) override { }
-    void beep() override { ++beeps; }
-    void message(std::string_view text, std::string_view caption) override
-    {
-        messages.emplace_back(text);
-        captions.emplace_back(caption);
-    }
-
-    StageWindow &window;
-    std::vector<float> shotTops;
-    std::vector<std::string> messages;
-    std::vector<std::string> captions;
-    int beeps = 0;
-};
 
 } // namespace
 
@@ -386,16 +359,16 @@ void tst_StageFigures::powerShotTestsTheLiveShipRowsOnlyAtThesePoints()
     QFETCH(QList<float>, inRows);
 
     StageWindow window(stage(FormId::Form3));
-    FlightRecorder recorder(window);
+    RecordingDisplay recorder(window);
     const int step = buttonStep(window, button.toStdString());
     if (fromLauncher)
         QVERIFY(!ShotFlight::run(window, step).hit);
-    recorder.shotTops.clear();
+    recorder.forgetRefreshes();
 
     QVERIFY(!ShotFlight::run(window, step).hit);
     const Sprite ship = window.sprite(window.liveTarget());
     QList<float> tested;
-    for (float y : recorder.shotTops) {
+    for (float y : recorder.refreshedTopsOf(window.shot())) {
         if (y > ship.top && y < ship.top + ship.height)
             tested << y;
     }
@@ -543,7 +516,7 @@ void tst_StageFigures::shotHitsOnlyWhenTheShipStandsOverTheTestPointAtTheClick()
     QFETCH(bool, hit);
 
     StageWindow window(stage(form));
-    FlightRecorder recorder(window);
+    RecordingDisplay recorder(window);
     const int fire = buttonStep(window, "Command3");
     // At opening the ship stands clear of the shot, so a first flight puts the shot back at
     // the launcher without a hit.
@@ -713,12 +686,12 @@ void tst_StageFigures::hitMessageReadsExactly()
              ownCaption);
 
     StageWindow window(definition);
-    FlightRecorder recorder(window);
+    RecordingDisplay recorder(window);
     QVERIFY(tickUntilLiveShipAt(window, hitAt));
     QVERIFY(ShotFlight::run(window, buttonStep(window, "Command3")).hit);
     QCOMPARE(recorder.messages.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(recorder.messages.front()), message);
-    QCOMPARE(QString::fromStdString(recorder.captions.front()), shownCaption);
+    QCOMPARE(QString::fromStdString(recorder.messageCaptions.front()), shownCaption);
 }
 
 void tst_StageFigures::captionReadsCharacterByCharacter_data()

@@ -1,41 +1,25 @@
-// Every window's definition, checked as a whole against the rules that all of them keep:
-// names, roles and images, the drift table, the tab order, the button bindings, the fonts, the
-// pixel grid and the scoreboard's starting captions; and the title window's table, control by
-// control.
-#include "gameconstants.h"
+// Every window's definition against the rules that all of them keep (names, roles and images,
+// the drift table, the tab order, the button bindings, the fonts, the pixel grid and the
+// scoreboard's starting captions), each rule told by name where one definition breaks it; and
+// the title window's table, control by control.
+#include "stagerules.h"
 #include "stages.h"
 
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 Q_DECLARE_METATYPE(const StageDefinition *)
+Q_DECLARE_METATYPE(FormId)
 
 namespace {
 
 QByteArray text(std::string_view value)
 {
     return QByteArray(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-// The number of a name such as "Picture12"; -1 where it does not start with the prefix.
-int numberOf(std::string_view name, std::string_view prefix)
-{
-    if (name.substr(0, prefix.size()) != prefix || name.size() == prefix.size())
-        return -1;
-    int number = 0;
-    for (char c : name.substr(prefix.size())) {
-        if (c < '0' || c > '9')
-            return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
 }
 
 const Element *find(const StageDefinition &definition, std::string_view name)
@@ -47,18 +31,72 @@ const Element *find(const StageDefinition &definition, std::string_view name)
     return nullptr;
 }
 
-bool onTheGrid(float twips)
+// The broken rules, one a line, for a failure's message.
+QString listed(const std::vector<BrokenRule> &broken)
 {
-    return std::fmod(twips, TwipsPerPixel) == 0.0f;
+    QString lines;
+    for (const BrokenRule &b : broken)
+        lines += QString::fromStdString(b.rule + ": " + b.detail) + '\n';
+    return lines;
 }
 
-const std::map<FormId, std::string_view> formNames = {
-        {FormId::Form1, "Form1"}, {FormId::Form2, "Form2"},   {FormId::Form3, "Form3"},
-        {FormId::Form4, "Form4"}, {FormId::Form5, "Form5"},   {FormId::Form6, "Form6"},
-        {FormId::Form7, "Form7"}, {FormId::Form10, "Form10"},
+// A window's definition copied with tables of its own, for a test to break.
+struct Copy
+{
+    explicit Copy(const StageDefinition &from)
+        : definition(from), layout(from.layout.begin(), from.layout.end()),
+          drift(from.drift.begin(), from.drift.end()),
+          tabOrder(from.tabOrder.begin(), from.tabOrder.end())
+    {
+        for (const Menu &menu : from.menu) {
+            menus.push_back(menu);
+            items.emplace_back(menu.items.begin(), menu.items.end());
+        }
+    }
+
+    Element &element(std::string_view name)
+    {
+        return *std::find_if(layout.begin(), layout.end(),
+                             [name](const Element &e) { return e.name == name; });
+    }
+    // An element given another name, in the drift table and the tab order too.
+    void rename(std::string_view name, std::string_view newName)
+    {
+        element(name).name = newName;
+        for (DriftEntry &entry : drift) {
+            if (entry.ship == name)
+                entry.ship = newName;
+        }
+        std::replace(tabOrder.begin(), tabOrder.end(), name, newName);
+    }
+    void untab(std::string_view name) { std::erase(tabOrder, name); }
+
+    // The definition, over the copied tables as they are now.
+    const StageDefinition &finished()
+    {
+        for (std::size_t i = 0; i < menus.size(); ++i)
+            menus[i].items = items[i];
+        definition.layout = layout;
+        definition.drift = drift;
+        definition.tabOrder = tabOrder;
+        definition.menu = menus;
+        return definition;
+    }
+
+    StageDefinition definition;
+    std::vector<Element> layout;
+    std::vector<DriftEntry> drift;
+    std::vector<std::string_view> tabOrder;
+    std::vector<Menu> menus;
+    std::vector<std::vector<MenuItem>> items;
 };
 
+// What a row does to its copy to break one rule.
+using Breakage = void (*)(Copy &);
+
 } // namespace
+
+Q_DECLARE_METATYPE(Breakage)
 
 class tst_StageDefinitions : public QObject
 {
@@ -67,6 +105,8 @@ class tst_StageDefinitions : public QObject
 private slots:
     void everyDefinitionKeepsTheStageRules_data();
     void everyDefinitionKeepsTheStageRules();
+    void aDefinitionBreakingOneRuleIsToldThatRuleAlone_data();
+    void aDefinitionBreakingOneRuleIsToldThatRuleAlone();
     void titleWindowHoldsItsControls_data();
     void titleWindowHoldsItsControls();
     void titleWindowHoldsItsPlaceDefaultButtonAndMenus();
@@ -83,163 +123,110 @@ void tst_StageDefinitions::everyDefinitionKeepsTheStageRules_data()
 void tst_StageDefinitions::everyDefinitionKeepsTheStageRules()
 {
     QFETCH(const StageDefinition *, stage);
-    const StageDefinition &d = *stage;
-    // The title window has no clock, no picture box and no ship; its buttons open windows.
-    const bool title = d.id == FormId::Form1;
+    // The id finds this very definition.
+    QCOMPARE(Stages::definition(stage->id), stage);
+    const std::vector<BrokenRule> broken = StageRules::brokenBy(*stage);
+    QVERIFY2(broken.empty(), qPrintable(listed(broken)));
+}
 
-    // The window: its name goes with its id, and the id finds this very definition.
-    const auto known = formNames.find(d.id);
-    QVERIFY2(known != formNames.end(), "no stage window has this id");
-    QCOMPARE(text(d.name), text(known->second));
-    QCOMPARE(Stages::definition(d.id), stage);
-    QVERIFY(!d.caption.empty());
-    QCOMPARE(d.loadInterval, title ? 0 : TickInterval);
-    QVERIFY(d.clientWidth > 0 && onTheGrid(d.clientWidth));
-    QVERIFY(d.clientHeight > 0 && onTheGrid(d.clientHeight));
-    if (!d.placement.byWindowManager)
-        QVERIFY(d.placement.left >= 0 && d.placement.top >= 0);
+void tst_StageDefinitions::aDefinitionBreakingOneRuleIsToldThatRuleAlone_data()
+{
+    QTest::addColumn<FormId>("base");
+    QTest::addColumn<Breakage>("breakage");
+    QTest::addColumn<QString>("rule");
 
-    // Names are unique; the timer is no element.
-    std::set<std::string_view> names;
-    for (const Element &e : d.layout) {
-        QVERIFY2(!e.name.empty(), "an element without a name");
-        QVERIFY2(names.insert(e.name).second, "name listed twice: " + text(e.name));
-        QVERIFY2(e.name != "Timer1", "the timer is listed as an element");
-    }
+    const auto add = [](const char *rule, FormId base, Breakage breakage) {
+        QTest::newRow(rule) << base << breakage << QString::fromLatin1(rule);
+    };
+    // The practice stage unless the rule needs another window: the title window, which opens
+    // windows, or the shadow stage, whose hit shows a box.
+    add("form name", FormId::Form2, [](Copy &c) { c.definition.name = "Form3"; });
+    add("caption", FormId::Form2, [](Copy &c) { c.definition.caption = {}; });
+    add("load interval", FormId::Form2, [](Copy &c) { c.definition.loadInterval = 50; });
+    add("client size", FormId::Form2, [](Copy &c) { c.definition.clientWidth += 1; });
+    add("placement", FormId::Form1, [](Copy &c) { c.definition.placement.left = -15; });
+    add("unnamed element", FormId::Form2, [](Copy &c) { c.rename("Label6", ""); });
+    add("name listed twice", FormId::Form2, [](Copy &c) {
+        c.element("Label6").name = "Label4";
+        c.untab("Label6");
+    });
+    add("timer as element", FormId::Form2, [](Copy &c) { c.rename("Label6", "Timer1"); });
+    add("role or image off a picture box", FormId::Form2,
+        [](Copy &c) { c.element("Label6").image = ImageId::Ship; });
+    add("picture box in the title window", FormId::Form1, [](Copy &c) {
+        c.layout.push_back({.name = "Picture1",
+                            .kind = ElementKind::PictureBox,
+                            .role = Role::Launcher,
+                            .image = ImageId::Launcher,
+                            .width = 495,
+                            .height = 495});
+        c.tabOrder.push_back("Picture1");
+    });
+    add("picture box name", FormId::Form2, [](Copy &c) { c.rename("Picture4", "Picture23"); });
+    add("role follows name", FormId::Form2,
+        [](Copy &c) { c.element("Picture4").role = Role::LiveTarget; });
+    add("image follows name", FormId::Form2,
+        [](Copy &c) { c.element("Picture4").image = ImageId::Launcher; });
+    add("picture box size", FormId::Form2, [](Copy &c) { c.element("Picture4").width += 1; });
+    add("launcher, live ship and shot", FormId::Form2, [](Copy &c) {
+        std::erase_if(c.layout, [](const Element &e) { return e.name == "Picture3"; });
+        c.untab("Picture3");
+    });
+    add("drift table", FormId::Form2, [](Copy &c) { c.drift.clear(); });
+    add("live ship drifts first", FormId::Form2,
+        [](Copy &c) { std::swap(c.drift[0], c.drift[1]); });
+    add("drift entry is a ship", FormId::Form2, [](Copy &c) {
+        c.drift.push_back({"Picture9", 60});
+    });
+    add("velocity", FormId::Form2, [](Copy &c) { c.drift[1].velocity = 161; });
+    add("drift order", FormId::Form2, [](Copy &c) { c.drift.push_back(c.drift[1]); });
+    add("ship without velocity", FormId::Form2, [](Copy &c) { c.drift.pop_back(); });
+    add("tab order names no element", FormId::Form2,
+        [](Copy &c) { c.tabOrder.push_back("Picture9"); });
+    add("line in the tab order", FormId::Form2, [](Copy &c) { c.tabOrder.push_back("Line1"); });
+    add("not once in the tab order", FormId::Form2, [](Copy &c) { c.untab("Label6"); });
+    add("default button", FormId::Form2, [](Copy &c) { c.definition.defaultButton = "Label6"; });
+    add("binding on a non-button", FormId::Form2, [](Copy &c) {
+        c.element("Label6").click = {.command = Command::MoveLauncher, .step = 100};
+    });
+    add("button name", FormId::Form2, [](Copy &c) { c.rename("Command1", "Button1"); });
+    add("button caption", FormId::Form2, [](Copy &c) { c.element("Command1").caption = {}; });
+    add("button binding", FormId::Form2, [](Copy &c) {
+        c.element("Command1").click = {.command = Command::OpenWindow, .window = FormId::Form3};
+    });
+    add("move step", FormId::Form2, [](Copy &c) { c.element("Command1").click.step = -301; });
+    add("flight step", FormId::Form2, [](Copy &c) { c.element("Command3").click.step = 901; });
+    add("opens a stage", FormId::Form1,
+        [](Copy &c) { c.element("Command1").click.window = FormId::Form1; });
+    add("button neither moves nor fires", FormId::Form2,
+        [](Copy &c) { c.element("Command1").click = {.command = Command::EndProgram}; });
+    add("menu item does nothing", FormId::Form2, [](Copy &c) { c.items[0][0].click = {}; });
+    add("font size", FormId::Form2, [](Copy &c) { c.element("Label6").font.points = 13; });
+    add("scoreboard points", FormId::Form2, [](Copy &c) { c.definition.reward.points = 0; });
+    add("scoreboard counters", FormId::Form2, [](Copy &c) {
+        std::erase_if(c.layout, [](const Element &e) { return e.name == "Label5"; });
+        c.untab("Label5");
+    });
+    add("starting captions", FormId::Form2, [](Copy &c) { c.element("Label3").caption = "0"; });
+    add("hit message", FormId::Form4, [](Copy &c) { c.definition.reward.message = {}; });
+}
 
-    // Roles and images follow from the names.
-    for (const Element &e : d.layout) {
-        const QByteArray name = text(e.name);
-        if (e.kind != ElementKind::PictureBox) {
-            QVERIFY2(e.role == Role::None && e.image == ImageId::None, name);
-            continue;
-        }
-        QVERIFY2(!title, "a picture box in the title window: " + name);
-        const int number = numberOf(e.name, "Picture");
-        QVERIFY2(number >= 1 && number <= 22, "picture box name: " + name);
-        Role role = Role::Decoy;
-        ImageId image = ImageId::Ship;
-        if (number == 1) {
-            role = Role::Launcher;
-            image = ImageId::Launcher;
-        } else if (number == 3) {
-            role = Role::Shot;
-            image = ImageId::Shot;
-        } else if (number == 2) {
-            role = Role::LiveTarget;
-        } else if (number == 10 && d.id == FormId::Form10) {
-            role = Role::Cover;
-        }
-        QVERIFY2(e.role == role, "role of " + name);
-        QVERIFY2(e.image == image, "image of " + name);
-        QVERIFY2(e.width > 0 && e.height > 0, "size of " + name);
-        QVERIFY2(onTheGrid(e.width) && onTheGrid(e.height), "size off the pixel grid: " + name);
-    }
-    for (std::string_view sprite : {"Picture1", "Picture2", "Picture3"})
-        QVERIFY2(title || find(d, sprite), "missing " + text(sprite));
+void tst_StageDefinitions::aDefinitionBreakingOneRuleIsToldThatRuleAlone()
+{
+    QFETCH(FormId, base);
+    QFETCH(Breakage, breakage);
+    QFETCH(QString, rule);
 
-    // The drift table: the live ship first, then the decoys in ascending number, each once,
-    // every ship of the window in it and nothing else.
-    QCOMPARE(d.drift.empty(), title);
-    if (!d.drift.empty())
-        QCOMPARE(text(d.drift.front().ship), QByteArray("Picture2"));
-    int lastNumber = 2;
-    for (std::size_t i = 0; i < d.drift.size(); ++i) {
-        const DriftEntry &entry = d.drift[i];
-        const QByteArray name = text(entry.ship);
-        const Element *ship = find(d, entry.ship);
-        QVERIFY2(ship, "drift entry names no element: " + name);
-        QVERIFY2(ship->kind == ElementKind::PictureBox, "drift entry is no picture box: " + name);
-        QVERIFY2(ship->role == Role::LiveTarget || ship->role == Role::Decoy,
-                 "drift entry is the launcher, the shot or the cover: " + name);
-        QVERIFY2(entry.velocity != 0 && entry.velocity >= -2000 && entry.velocity <= 160,
-                 "velocity of " + name);
-        if (i > 0) {
-            const int number = numberOf(entry.ship, "Picture");
-            QVERIFY2(number > lastNumber, "drift table out of order at " + name);
-            lastNumber = number;
-        }
+    Copy copy(*Stages::definition(base));
+    breakage(copy);
+    const std::vector<BrokenRule> broken = StageRules::brokenBy(copy.finished());
+    // A rule may break in several places (each ship, each button), but no other may.
+    QStringList rules;
+    for (const BrokenRule &b : broken) {
+        if (!rules.contains(QString::fromStdString(b.rule)))
+            rules << QString::fromStdString(b.rule);
     }
-    for (const Element &e : d.layout) {
-        if (e.role != Role::LiveTarget && e.role != Role::Decoy)
-            continue;
-        const bool drifts
-                = std::any_of(d.drift.begin(), d.drift.end(),
-                              [&](const DriftEntry &entry) { return entry.ship == e.name; });
-        QVERIFY2(drifts, "ship without a velocity: " + text(e.name));
-    }
-
-    // The tab order holds every element once, labels included, and no line.
-    std::multiset<std::string_view> tabbed(d.tabOrder.begin(), d.tabOrder.end());
-    for (std::string_view name : d.tabOrder)
-        QVERIFY2(find(d, name), "tab order names no element: " + text(name));
-    for (const Element &e : d.layout) {
-        const std::size_t times = tabbed.count(e.name);
-        if (e.kind == ElementKind::Line)
-            QVERIFY2(times == 0, "line in the tab order: " + text(e.name));
-        else
-            QVERIFY2(times == 1, "not once in the tab order: " + text(e.name));
-    }
-    if (!d.defaultButton.empty()) {
-        const Element *button = find(d, d.defaultButton);
-        QVERIFY2(button && button->kind == ElementKind::Button, "default button");
-    }
-
-    // Every stage button moves or fires, with a step in range; every title button opens a stage.
-    for (const Element &e : d.layout) {
-        const QByteArray name = text(e.name);
-        if (e.kind != ElementKind::Button) {
-            QVERIFY2(e.click.command == Command::None, "binding on a non-button: " + name);
-            continue;
-        }
-        QVERIFY2(numberOf(e.name, "Command") >= 1, "button name: " + name);
-        QVERIFY2(!e.caption.empty(), "button without a caption: " + name);
-        QVERIFY2(title == (e.click.command == Command::OpenWindow), "binding of " + name);
-        switch (e.click.command) {
-        case Command::MoveLauncher:
-            QVERIFY2(e.click.step != 0 && std::abs(e.click.step) <= 300, "move step of " + name);
-            break;
-        case Command::FireShot:
-            QVERIFY2(e.click.step >= 1 && e.click.step <= 900, "flight step of " + name);
-            break;
-        case Command::OpenWindow:
-            QVERIFY2(e.click.window != FormId::Form1 && Stages::definition(e.click.window),
-                     "opens no stage: " + name);
-            break;
-        default:
-            QFAIL("a button that neither moves nor fires: " + name);
-        }
-    }
-    for (const Menu &menu : d.menu) {
-        for (const MenuItem &item : menu.items)
-            QVERIFY2(item.click.command != Command::None, "menu item: " + text(item.name));
-    }
-
-    // Fonts come in the game's sizes only.
-    for (const Element &e : d.layout) {
-        constexpr float sizes[] = {0, 9, 12, 14.25f, 15.75f, 20.25f, 24, 48};
-        QVERIFY2(std::find(std::begin(sizes), std::end(sizes), e.font.points) != std::end(sizes),
-                 "font size of " + text(e.name));
-    }
-
-    // The reward, and the scoreboard's two counters in their starting captions.
-    switch (d.reward.kind) {
-    case RewardKind::Scoreboard: {
-        QVERIFY(d.reward.points > 0);
-        const Element *hits = find(d, "Label3");
-        const Element *score = find(d, "Label5");
-        QVERIFY(hits && hits->kind == ElementKind::Label);
-        QVERIFY(score && score->kind == ElementKind::Label);
-        QCOMPARE(text(hits->caption), QByteArray("0 "));
-        QCOMPARE(text(score->caption), QByteArray("0"));
-        break;
-    }
-    case RewardKind::MessageBox:
-        QVERIFY(!d.reward.message.empty());
-        break;
-    case RewardKind::None:
-        break;
-    }
+    QVERIFY2(rules == QStringList {rule}, qPrintable(listed(broken)));
 }
 
 void tst_StageDefinitions::titleWindowHoldsItsControls_data()

@@ -21,7 +21,7 @@ constexpr int toolTimeout = 30000;
 
 QString asset(const QString &file)
 {
-    return QDir(QFINDTESTDATA("../assets")).filePath(file);
+    return QDir(QFINDTESTDATA("../../assets")).filePath(file);
 }
 
 QImage picture(const QString &file)

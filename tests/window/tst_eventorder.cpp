@@ -1,4 +1,6 @@
+#include "blockfor.h"
 #include "gamefixture.h"
+#include "xtestinput.h"
 
 #include "gameconstants.h"
 
@@ -7,9 +9,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTest>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,26 +21,15 @@ using namespace GameFixture;
 
 namespace {
 
-// Blocks the event thread as a long handler would.
-void blockFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) { }
-}
-
 // Real X input through the server, from another connection, while the event thread is busy.
 void fakeClicks(QPoint global, int count, std::atomic<bool> &done)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (display) {
-        XTestFakeMotionEvent(display, -1, global.x(), global.y(), 0);
-        for (int i = 0; i < count; ++i) {
-            XTestFakeButtonEvent(display, 1, True, 0);
-            XTestFakeButtonEvent(display, 1, False, 0);
-        }
-        XSync(display, False);
-        XCloseDisplay(display);
+    {
+        XTestInput input;
+        input.moveTo(global);
+        for (int i = 0; i < count; ++i)
+            input.click();
+        input.sync();
     }
     done = true;
 }

@@ -2,14 +2,12 @@
 // flight's trail stays until the idle repaint, and a button looks the same each time Qt paints
 // it over the field again.
 #include "gamefixture.h"
+#include "xtestinput.h"
 
 #include <QGuiApplication>
 
 #include <cmath>
 #include <optional>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 using namespace GameFixture;
 
@@ -58,10 +56,9 @@ bool onX11()
 // The pointer moved by the X server itself, as a player's mouse moves it.
 void movePointer(const QPoint &global)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display *display = x11->display();
-    XTestFakeMotionEvent(display, -1, global.x(), global.y(), 0);
-    XFlush(display);
+    XTestInput input;
+    input.moveTo(global);
+    input.sync();
 }
 
 enum class Provoke { Activation, Hover, Focus, Cover, HideShow, WholeRepaint };

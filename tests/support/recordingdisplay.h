@@ -1,8 +1,10 @@
 #pragma once
 
+#include "gameconstants.h"
 #include "stagedisplay.h"
 #include "stagewindow.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,13 @@ public:
     explicit RecordingDisplay(StageWindow &window) : window(window) { window.setDisplay(this); }
     ~RecordingDisplay() override { window.setDisplay(nullptr); }
 
-    void spriteMoved(int, const Sprite &) override { ++moves; }
+    void spriteMoved(int element, const Sprite &before) override
+    {
+        ++moves;
+        // A ship that had sailed off the field's left edge, now at its restart on the right.
+        if (window.sprite(element).left == TargetWrapLeft && before.left + before.width < 0)
+            ++wraps[element];
+    }
     void refresh(int element) override
     {
         refreshed.push_back(element);
@@ -30,10 +38,28 @@ public:
         targetAtMessage = window.sprite(window.liveTarget());
     }
 
+    // The tops the element stood at when it was refreshed, in order.
+    std::vector<float> refreshedTopsOf(int element) const
+    {
+        std::vector<float> tops;
+        for (std::size_t i = 0; i < refreshed.size(); ++i) {
+            if (refreshed[i] == element)
+                tops.push_back(refreshedTops[i]);
+        }
+        return tops;
+    }
+    void forgetRefreshes()
+    {
+        refreshed.clear();
+        refreshedTops.clear();
+    }
+
     StageWindow &window;
     int moves = 0;
     int beeps = 0;
     int interval = -1;
+    // Each ship's restarts after leaving the field, by element.
+    std::map<int, int> wraps;
     std::vector<int> refreshed;
     std::vector<float> refreshedTops;
     std::vector<int> captions;

@@ -12,7 +12,7 @@ set(below_desktop look)
 set(below_field look)
 set(below_accessibility "")
 set(below_window field accessibility desktop look)
-set(below_navigation window desktop)
+set(below_navigation window field desktop)
 
 set(desktop_libraries "^<(xcb|X11|qpa)/|^<wayland|canberraapi\\.h\"$")
 set(font_library "^<fontconfig/")

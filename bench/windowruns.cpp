@@ -2,6 +2,7 @@
 
 #include "benchloop.h"
 #include "field/field.h"
+#include "field/fielddisplay.h"
 #include "field/idlescheduler.h"
 #include "field/scene.h"
 #include "gameconstants.h"
@@ -54,13 +55,13 @@ qint64 median(std::vector<qint64> values)
 }
 
 // Runs the loop until the deferred paints and idle work have all run, without waiting.
-void drain()
+void drain(const IdleScheduler &scheduler)
 {
     QElapsedTimer clock;
     clock.start();
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } while (IdleScheduler::instance().pending() && clock.elapsed() < DrainMilliseconds);
+    } while (scheduler.pending() && clock.elapsed() < DrainMilliseconds);
     QCoreApplication::processEvents();
 }
 
@@ -122,7 +123,7 @@ FormWindow *WindowRuns::open(FormId id)
     }
     // The ships stand still, so every pass flies the same path past them.
     window->intervalChanged(0);
-    drain();
+    drain(navigator.scheduler());
     return window;
 }
 
@@ -152,7 +153,7 @@ void WindowRuns::flight(FormWindow *window, int step)
     for (int pass = 0; pass < passes; ++pass) {
         stage.setLeft(shot, designed.left);
         stage.setTop(shot, designed.top);
-        drain();
+        drain(navigator.scheduler());
         paintTimes.clear();
         paintedPixels = 0;
         const qint64 start = clock.nsecsElapsed();
@@ -177,7 +178,7 @@ void WindowRuns::flight(FormWindow *window, int step)
     }
     window->field()->removeEventFilter(this);
     watched = nullptr;
-    drain();
+    drain(navigator.scheduler());
 
     const QByteArray key = "flight."
             + QByteArray(stage.definition().name.data(), qsizetype(stage.definition().name.size()))
@@ -199,13 +200,13 @@ void WindowRuns::flights()
         for (int step : PracticeSteps)
             flight(practice, step);
         practice->close();
-        drain();
+        drain(navigator.scheduler());
     }
     if (FormWindow *power = open(FormId::Form3)) {
         for (int step : PowerSteps)
             flight(power, step);
         power->close();
-        drain();
+        drain(navigator.scheduler());
     }
 }
 
@@ -226,8 +227,8 @@ void WindowRuns::tick()
     for (int pass = 0; pass < passes; ++pass) {
         paintedPixels = 0;
         const qint64 start = clock.nsecsElapsed();
-        fleet->runTick();
-        drain();
+        fleet->fieldDisplay().runTick();
+        drain(navigator.scheduler());
         ticks.push_back(clock.nsecsElapsed() - start);
         pixels += paintedPixels;
         if (raw && raw->ready()) {
@@ -245,7 +246,7 @@ void WindowRuns::tick()
     if (!rawTicks.empty())
         print("tick.rawNs", double(median(rawTicks)));
     fleet->close();
-    drain();
+    drain(navigator.scheduler());
 }
 
 void WindowRuns::idle(Navigator &navigator, int windows, int seconds)

@@ -1,9 +1,7 @@
 #include "driftclock.h"
 
-#include "drifttick.h"
 #include "field/idlescheduler.h"
 #include "field/paintlog.h"
-#include "field/repaintledger.h"
 #include "stagewindow.h"
 
 namespace {
@@ -16,17 +14,18 @@ void logTick(const StageWindow &stage, const char *what)
 
 } // namespace
 
-DriftClock::DriftClock(StageWindow &stage, RepaintLedger &ledger) : stage(stage), ledger(ledger)
+DriftClock::DriftClock(const StageWindow &stage, IdleScheduler &scheduler)
+    : stage(stage), scheduler(scheduler)
 {
     // Qt moves a coarse clock's expiry by up to 5 % towards a round 100 ms of the monotonic
     // clock, so the clocks of windows opened at different moments fall into step within a
     // second and then tick in one loop pass, still every 100 ms on average: one wake-up of
     // the program and one idle pass for all the windows instead of one for each.
     timer.setTimerType(Qt::CoarseTimer);
-    connect(&timer, &QTimer::timeout, this, [this] {
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
         due = true;
         logTick(this->stage, "due");
-        IdleScheduler::instance().wakeFromTimer();
+        this->scheduler.wakeFromTimer();
     });
 }
 
@@ -38,42 +37,14 @@ void DriftClock::setInterval(int milliseconds)
         timer.stop();
 }
 
-void DriftClock::attach()
-{
-    IdleScheduler::instance().add(this);
-    attached = true;
-}
-
-void DriftClock::detach()
-{
-    if (attached) {
-        IdleScheduler::instance().remove(this);
-        attached = false;
-    }
-}
-
 void DriftClock::stop()
 {
     timer.stop();
     due = false;
 }
 
-bool DriftClock::paintUncovered()
-{
-    return ledger.paintUncovered();
-}
-
-bool DriftClock::paintPending() const
-{
-    return ledger.paintPending();
-}
-
-void DriftClock::runTick()
+void DriftClock::takeDue()
 {
     due = false;
     logTick(stage, "run");
-    ledger.beginTick();
-    DriftTick::run(stage);
-    ledger.endTick();
-    emit ticked();
 }

@@ -1,45 +1,32 @@
 #pragma once
 
-#include "field/idleclient.h"
-
-#include <QObject>
 #include <QTimer>
 
-class RepaintLedger;
+class IdleScheduler;
 class StageWindow;
 
-// A window's share of the idle work: the repaint of what its moves uncovered, then the tick of
-// its drift clock. The clock's timer only marks the tick due; the tick runs once the loop is
-// idle, below input and repaints, and paints what it moved.
-class DriftClock : public QObject, public IdleClient
+// A window's drift clock. Its timer only marks the tick due and wakes the idle work; the tick
+// itself runs once the loop is idle, below input and repaints, when the scheduler asks the
+// field's display for it. Ticks that fell due while the thread was busy are one due tick.
+class DriftClock
 {
-    Q_OBJECT
-
 public:
-    DriftClock(StageWindow &stage, RepaintLedger &ledger);
+    DriftClock(const StageWindow &stage, IdleScheduler &scheduler);
 
     // The rules' interval: positive starts the clock at that period, anything else stops it.
     void setInterval(int milliseconds);
     bool isActive() const { return timer.isActive(); }
-    // Joins and leaves the idle work; leaving twice is harmless.
-    void attach();
-    void detach();
     // Stops the clock and forgets a tick that was due.
     void stop();
 
-    // IdleClient
-    bool paintUncovered() override;
-    bool paintPending() const override;
-    bool tickDue() const override { return due; }
-    void runTick() override;
-
-signals:
-    void ticked();
+    // True when the clock has fallen due since the tick was last taken.
+    bool isDue() const { return due; }
+    // The due tick is about to run.
+    void takeDue();
 
 private:
-    StageWindow &stage;
-    RepaintLedger &ledger;
+    const StageWindow &stage;
+    IdleScheduler &scheduler;
     QTimer timer;
     bool due = false;
-    bool attached = false;
 };

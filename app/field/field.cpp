@@ -7,7 +7,6 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace {
 
@@ -37,17 +36,6 @@ void Field::paintNow(const QRegion &region, Ask why)
     repaint(region);
 }
 
-bool Field::isShownAtNewScale() const
-{
-    return windowRatio() != scene.devicePixelRatio();
-}
-
-qreal Field::windowRatio() const
-{
-    const QWindow *handle = window()->windowHandle();
-    return handle ? handle->devicePixelRatio() : devicePixelRatioF();
-}
-
 void Field::logPaint(const QRegion &region, const char *store)
 {
     QString line
@@ -69,10 +57,6 @@ void Field::logPaint(const QRegion &region, const char *store)
 
 void Field::paintEvent(QPaintEvent *event)
 {
-    // Shown at another scale than the scene's: moved to another screen, or the screen's scale
-    // changed (or the window opened on another screen than the one it was made for).
-    if (isShownAtNewScale())
-        scene.setDevicePixelRatio(windowRatio());
     QPainter painter(this);
     // A display whose pixels Qt cannot draw (one of 8-bit colours) leaves it without a paint
     // engine, and there is nothing to paint into.

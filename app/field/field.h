@@ -23,8 +23,6 @@ public:
     // The game's own paints: with the window's next paint, or at once.
     void paintSoon(const QRegion &region, Ask why);
     void paintNow(const QRegion &region, Ask why);
-    // The window is shown at another scale than the field was last painted at.
-    bool isShownAtNewScale() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,9 +36,6 @@ private:
         qreal ratio = 0;
         bool operator==(const Store &) const = default;
     };
-    // The scale the window is shown at: its own, as the scene's is its screen's; a widget's is
-    // rounded to 1/65536.
-    qreal windowRatio() const;
     // Logs the paint: where the game asked for it, by reason, and where Qt made it by itself.
     void logPaint(const QRegion &region, const char *store);
 

@@ -43,12 +43,6 @@ bool isInputOrPaint(QEvent::Type type)
 
 } // namespace
 
-IdleScheduler &IdleScheduler::instance()
-{
-    static IdleScheduler scheduler;
-    return scheduler;
-}
-
 IdleScheduler::IdleScheduler() = default;
 
 void IdleScheduler::add(IdleClient *client)

@@ -9,13 +9,15 @@ class IdleClient;
 // Runs the windows' deferred work only when no input or paint is waiting. Qt delivers posted
 // events, then timers, then window-system input within one loop pass, so no timer or single
 // post can tell that input is still queued: a lowest-priority event re-posts itself until two
-// deliveries in a row have seen no input or paint between them.
+// deliveries in a row have seen no input or paint between them. The navigator keeps one for
+// all the windows it opens, so that their ticks run in one idle pass and one flight holds them
+// all.
 class IdleScheduler : public QObject
 {
     Q_OBJECT
 
 public:
-    static IdleScheduler &instance();
+    IdleScheduler();
 
     void add(IdleClient *client);
     void remove(IdleClient *client);
@@ -36,7 +38,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    IdleScheduler();
     void post();
     void start(int quietAlready);
     void runIdleWork();
@@ -55,8 +56,11 @@ private:
 class TickHold
 {
 public:
-    TickHold() { IdleScheduler::instance().holdTicks(); }
-    ~TickHold() { IdleScheduler::instance().releaseTicks(); }
+    explicit TickHold(IdleScheduler &scheduler) : scheduler(scheduler) { scheduler.holdTicks(); }
+    ~TickHold() { scheduler.releaseTicks(); }
     TickHold(const TickHold &) = delete;
     TickHold &operator=(const TickHold &) = delete;
+
+private:
+    IdleScheduler &scheduler;
 };

@@ -7,7 +7,6 @@
 #include "stagewindow.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
 
@@ -147,24 +146,12 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
 
 Scene::~Scene() = default;
 
-Scene::Keeps Scene::keepsFor(qreal devicePixelRatio)
-{
-    // Qt's Wayland backing store clears whatever it repaints, and repaints the whole window
-    // when it is shown again: the scene keeps every pixel there. X11's keeps its pixels. At a
-    // fractional scale the field's origin falls inside a device pixel, where text drawn in
-    // place gets other edges than text drawn into an image and copied: the scene keeps every
-    // pixel there too.
-    const bool storeClears = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const bool whole = devicePixelRatio == std::floor(devicePixelRatio);
-    return storeClears || !whole ? Keeps::Everything : Keeps::UnderButtons;
-}
-
-void Scene::setDevicePixelRatio(qreal devicePixelRatio)
+void Scene::setDevicePixelRatio(qreal devicePixelRatio, Keeps keeping)
 {
     closeBatch();
     ratio = devicePixelRatio;
     wholePixels = ratio == std::floor(ratio);
-    keeps = keepsFor(ratio);
+    keeps = keeping;
     kept.clear();
     unpainted.clear();
     makeImages();

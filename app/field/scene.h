@@ -35,13 +35,12 @@ public:
     Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps);
     ~Scene();
 
-    // What the scene keeps on this platform at this scale.
-    static Keeps keepsFor(qreal devicePixelRatio);
     qreal devicePixelRatio() const { return ratio; }
     // The window shows the field at another scale now (on another screen, or its screen's
-    // scale changed): the kept pixels, made anew at it, are the field composed afresh. What a
-    // shot left is gone, as the window is painted afresh at a new scale in any case.
-    void setDevicePixelRatio(qreal devicePixelRatio);
+    // scale changed): the kept pixels, made anew at it and kept as given, are the field
+    // composed afresh. What a shot left is gone, as the window is painted afresh at a new
+    // scale in any case.
+    void setDevicePixelRatio(qreal devicePixelRatio, Keeps keeping);
 
     // The field's last drawn pixels, while the scene keeps all of them.
     const QImage &canvas() const;

@@ -39,10 +39,12 @@ FormWindow *Navigator::openWindow(FormId id)
     if (!def)
         return nullptr;
     if (slot) {
-        // Closed, and only waiting to be deleted: the next opening starts afresh.
+        // Closed, and only waiting to be deleted: the next opening starts afresh. Hidden
+        // without a close, it still had its clock and its share of the idle work.
+        slot->shutDown();
         slot->deleteLater();
     }
-    slot = new FormWindow(*def, *this);
+    slot = new FormWindow(*def, *this, idle);
     slot->open();
     return slot;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "element.h"
+#include "field/idlescheduler.h"
 #include "window/navigation.h"
 
 #include <QPointer>
@@ -14,7 +15,8 @@ struct StageDefinition;
 
 // The windows of the game, each at most once. Opening a closed window builds it afresh from
 // its definition; opening an open one only brings it to the front. The windows reach it only
-// as their Navigation.
+// as their Navigation. Every window it builds runs its idle work on the navigator's one
+// scheduler.
 class Navigator : public Navigation
 {
 public:
@@ -33,12 +35,14 @@ public:
 
     FormWindow *window(FormId id) const;
     static const StageDefinition *definition(FormId id);
+    IdleScheduler &scheduler() { return idle; }
 
 private:
     // The X server destroyed the window: it is closed, and its next opening builds it afresh.
     void windowLost(quintptr id);
 
     static constexpr std::size_t WindowCount = 8;
+    IdleScheduler idle;
     std::array<QPointer<FormWindow>, WindowCount> windows;
     std::unique_ptr<LostWindowWatch> watch;
 };

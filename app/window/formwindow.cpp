@@ -3,11 +3,9 @@
 #include "clickdispatch.h"
 #include "desktop/bell.h"
 #include "desktop/windowstateguard.h"
-#include "field/driftclock.h"
 #include "field/field.h"
+#include "field/fielddisplay.h"
 #include "field/idlescheduler.h"
-#include "field/repaintledger.h"
-#include "field/scene.h"
 #include "look/artwork.h"
 #include "window/fieldlabels.h"
 #include "window/messagebox.h"
@@ -17,7 +15,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -28,32 +25,27 @@ bool isEnter(const QKeyEvent *key)
 
 } // namespace
 
-FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation)
+FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation,
+                       IdleScheduler &scheduler)
     : QMainWindow(nullptr,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      state(definition), navigation(navigation)
+      state(definition), navigation(navigation), idle(scheduler)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(WindowBuilder::text(definition.name));
     setWindowTitle(WindowBuilder::text(definition.caption));
     setWindowIcon(Artwork::windowIcon());
 
-    // The scale of the screen the window opens on, until it is shown at another.
-    const qreal ratio = screen() ? screen()->devicePixelRatio() : 1.0;
-    pixels = std::make_unique<Scene>(state, ratio, Scene::keepsFor(ratio));
-    area = new Field(*pixels, this);
-    labels = std::make_unique<FieldLabels>(area, state, *pixels);
+    display = std::make_unique<FieldDisplay>(state, scheduler, this);
+    Field *area = display->field();
+    labels = std::make_unique<FieldLabels>(area, state, display->scene());
     area->setObjectName(QStringLiteral("field"));
     setCentralWidget(area);
     builder = std::make_unique<WindowBuilder>(
             *this, area, state, [this](const Binding &binding) { perform(binding); }, this);
-
-    ledger = std::make_unique<RepaintLedger>(*pixels, area, state.count());
-    clock = std::make_unique<DriftClock>(state, *ledger);
-    connect(clock.get(), &DriftClock::ticked, this, &FormWindow::ticked);
+    connect(display.get(), &FieldDisplay::ticked, this, &FormWindow::ticked);
     state.setDisplay(this);
-    clock->attach();
 }
 
 FormWindow::~FormWindow()
@@ -63,9 +55,8 @@ FormWindow::~FormWindow()
 
 void FormWindow::detach()
 {
-    clock->stop();
+    display->stop();
     state.setDisplay(nullptr);
-    clock->detach();
 }
 
 void FormWindow::open()
@@ -91,24 +82,14 @@ void FormWindow::shutDown()
     hide();
 }
 
-bool FormWindow::timerActive() const
+const Scene &FormWindow::scene() const
 {
-    return clock->isActive();
+    return display->scene();
 }
 
-bool FormWindow::paintUncovered()
+Field *FormWindow::field() const
 {
-    return clock->paintUncovered();
-}
-
-bool FormWindow::tickDue() const
-{
-    return clock->tickDue();
-}
-
-void FormWindow::runTick()
-{
-    clock->runTick();
+    return display->field();
 }
 
 void FormWindow::perform(const Binding &binding)
@@ -119,7 +100,7 @@ void FormWindow::perform(const Binding &binding)
         if (!ClickDispatch::runsFlight(binding))
             return ClickDispatch::run(state, binding);
         BusyCount::Scope flying(busy);
-        TickHold hold;
+        TickHold hold(idle);
         return ClickDispatch::run(state, binding);
     }();
     switch (result.followUp) {
@@ -143,23 +124,23 @@ void FormWindow::perform(const Binding &binding)
 
 void FormWindow::spriteMoved(int element, const Sprite &before)
 {
-    ledger->spriteMoved(element, before);
+    display->spriteMoved(element, before);
 }
 
 void FormWindow::refresh(int element)
 {
-    ledger->refresh(element);
+    display->refresh(element);
 }
 
 void FormWindow::captionChanged(int element)
 {
-    ledger->captionChanged(element);
+    display->captionChanged(element);
     labels->captionChanged(element);
 }
 
 void FormWindow::intervalChanged(int milliseconds)
 {
-    clock->setInterval(milliseconds);
+    display->setInterval(milliseconds);
 }
 
 void FormWindow::beep()
@@ -188,9 +169,9 @@ bool FormWindow::event(QEvent *event)
     // paint: the next paint would fill only what it was asked for, and leave the rest black.
     // Each paint passes here, the field's at once too (Qt sends that request at once). The
     // field paints every pixel it covers, so the window's own update leaves it out.
-    if (event->type() == QEvent::UpdateRequest && area->isShownAtNewScale()) {
+    if (event->type() == QEvent::UpdateRequest && display->isShownAtNewScale()) {
         update();
-        area->update();
+        display->field()->update();
     }
     return QMainWindow::event(event);
 }

@@ -8,25 +8,26 @@
 
 #include <memory>
 
-class DriftClock;
 class Field;
+class FieldDisplay;
 class FieldLabels;
+class IdleScheduler;
 class Navigation;
-class RepaintLedger;
 class Scene;
 class WindowBuilder;
 class WindowStateGuard;
 
-// One open window of the game: ties together what is built from its definition, its scene and
-// the ledger of what waits to be painted, its drift clock and its life while a flight or box
-// runs. A click calls one operation of the rules with the definition's values; the rules
-// change the elements and ask this window, as their display, to show them.
+// One open window of the game: ties together what is built from its definition, the display of
+// its field and its life while a flight or box runs. A click calls one operation of the rules
+// with the definition's values; the rules change the elements and ask this window, as their
+// display, to show them. Its idle work runs with the other windows' on the scheduler it is
+// given.
 class FormWindow : public QMainWindow, public StageDisplay
 {
     Q_OBJECT
 
 public:
-    FormWindow(const StageDefinition &definition, Navigation &navigation);
+    FormWindow(const StageDefinition &definition, Navigation &navigation, IdleScheduler &scheduler);
     ~FormWindow() override;
 
     // The load step, then shown at its place, in front, with the focus on the first element of
@@ -39,15 +40,10 @@ public:
 
     const StageWindow &stage() const { return state; }
     StageWindow &stage() { return state; }
-    const Scene &scene() const { return *pixels; }
-    Field *field() const { return area; }
-    bool timerActive() const;
-
-    // The drift clock's idle work, which the idle hook runs once the loop is idle; the tests
-    // and the benchmark run it by hand.
-    bool paintUncovered();
-    bool tickDue() const;
-    void runTick();
+    FieldDisplay &fieldDisplay() const { return *display; }
+    const Scene &scene() const;
+    Field *field() const;
+    IdleScheduler &scheduler() const { return idle; }
 
     // StageDisplay
     void spriteMoved(int element, const Sprite &before) override;
@@ -72,12 +68,10 @@ private:
 
     StageWindow state;
     Navigation &navigation;
-    std::unique_ptr<Scene> pixels;
-    Field *area = nullptr;
-    std::unique_ptr<FieldLabels> labels; // registered for the field, read from state and pixels
+    IdleScheduler &idle;
+    std::unique_ptr<FieldDisplay> display;
+    std::unique_ptr<FieldLabels> labels; // registered for the field, read from state and the scene
     std::unique_ptr<WindowBuilder> builder;
-    std::unique_ptr<RepaintLedger> ledger;
-    std::unique_ptr<DriftClock> clock;
     WindowStateGuard *guard = nullptr;
     BusyCount busy; // the flight or box of this window that is running
 };

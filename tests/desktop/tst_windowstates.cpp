@@ -316,7 +316,7 @@ void tst_WindowStates::everyWindowActionLeavesTheGameWholeAndInItsPlace()
         QTRY_COMPARE(windows[i]->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
         QCOMPARE(windows[i]->windowHandle()->windowStates(), Qt::WindowNoState);
         QTRY_COMPARE(shapeOf(windows[i]), shapes[i]);
-        QVERIFY(windows[i]->timerActive() || windows[i] == title);
+        QVERIFY(windows[i]->fieldDisplay().isClockActive() || windows[i] == title);
     }
     // Opened again: shown and, where the server has a keyboard to give it, active.
     QTRY_VERIFY(window->windowHandle()->isExposed());
@@ -382,7 +382,7 @@ void tst_WindowStates::aWindowClosedFromOutsideOpensAfresh()
     QVERIFY(again);
     QVERIFY(QTest::qWaitForWindowExposed(again));
     QCOMPARE(caption(again, "Label5"), std::string("0"));
-    QVERIFY(again->timerActive());
+    QVERIFY(again->fieldDisplay().isClockActive());
     QCOMPARE(navigator->window(FormId::Form7), fleet);
     QVERIFY(fleet->isVisible());
 }

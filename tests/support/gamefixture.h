@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/fielddisplay.h"
 #include "field/idlescheduler.h"
 #include "field/scene.h"
 #include "navigation/navigator.h"
@@ -31,6 +32,17 @@ inline QString text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// True while the idle work of some shown window waits for the loop to be idle.
+inline bool idleWorkPending()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget *widget) {
+        // A closed window has left its scheduler, which may be gone with its navigator.
+        auto *window = qobject_cast<FormWindow *>(widget);
+        return window && window->isVisible() && window->scheduler().pending();
+    });
+}
+
 // Lets the loop run until the deferred paints (and any tick that fell due) have run.
 inline void settle(int maxMilliseconds = 2000)
 {
@@ -38,7 +50,7 @@ inline void settle(int maxMilliseconds = 2000)
     clock.start();
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (IdleScheduler::instance().pending() && clock.elapsed() < maxMilliseconds);
+    } while (idleWorkPending() && clock.elapsed() < maxMilliseconds);
     QCoreApplication::processEvents();
 }
 

@@ -82,7 +82,7 @@ FormWindow *tst_Churn::openAfresh(FormId id)
     const StageWindow designed(*Navigator::definition(id));
     if (Replay::state(window->stage()) != Replay::state(designed))
         return nullptr;
-    if (window->timerActive() != (id != FormId::Form1))
+    if (window->fieldDisplay().isClockActive() != (id != FormId::Form1))
         return nullptr;
     connect(window, &FormWindow::ticked, this, [this, window] {
         if (!window->isVisible())
@@ -102,7 +102,7 @@ void tst_Churn::play(FormWindow *window, int round)
             b->click();
     }
     if (stage.interval() > 0)
-        window->runTick();
+        window->fieldDisplay().runTick();
     QCoreApplication::processEvents();
 }
 
@@ -110,7 +110,7 @@ void tst_Churn::closeAndForget(FormWindow *window)
 {
     QPointer<FormWindow> old = window;
     QVERIFY(window->close());
-    QVERIFY(!window->timerActive());
+    QVERIFY(!window->fieldDisplay().isClockActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old.isNull());
 }

@@ -68,7 +68,7 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
     QFETCH(int, busy);
     Navigator navigator;
     LookCounter counter;
-    IdleScheduler::instance().installEventFilter(&counter);
+    navigator.scheduler().installEventFilter(&counter);
     bool recording = false;
     struct Tick
     {
@@ -95,7 +95,7 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
     QTest::qWait(RecordMilliseconds);
     recording = false;
     const double expected = double(wall.elapsed()) / TickInterval;
-    IdleScheduler::instance().removeEventFilter(&counter);
+    navigator.scheduler().removeEventFilter(&counter);
 
     std::map<int, std::multiset<FormWindow *>> byLook;
     std::map<FormWindow *, std::vector<qint64>> byWindow;

@@ -227,10 +227,10 @@ void tst_EventOrder::aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded()
         if (!open.isValid())
             open.start();
         // Held ticks leave the loop alone: no idle work stays waiting for them.
-        if (open.elapsed() > 250 && !IdleScheduler::instance().pending())
+        if (open.elapsed() > 250 && !navigator->scheduler().pending())
             ++quietLooks;
         // A clock that ticks inside the box is never seen due for long: give up after a while.
-        const bool bothDue = practice->tickDue() && fast->tickDue();
+        const bool bothDue = practice->fieldDisplay().tickDue() && fast->fieldDisplay().tickDue();
         if (open.elapsed() < 450 || (!bothDue && open.elapsed() < 1500))
             return;
         poll.stop();

@@ -27,8 +27,8 @@ qint64 repaintMicroseconds(FormWindow *window)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < Repaints; ++i) {
-        window->runTick();
-        window->paintUncovered();
+        window->fieldDisplay().runTick();
+        window->fieldDisplay().paintUncovered();
         window->field()->repaint();
     }
     return clock.nsecsElapsed() / 1000;
@@ -61,7 +61,7 @@ void tst_FarOut::init()
     QVERIFY(QTest::qWaitForWindowExposed(fleet));
     settle();
     placeShips(fleet, 20000);
-    fleet->paintUncovered();
+    fleet->fieldDisplay().paintUncovered();
     fleet->field()->repaint();
     empty = screenPixels(fleet);
 }
@@ -92,13 +92,13 @@ void tst_FarOut::farOutShipsAreStoredMovedAndNotDrawn()
     placeShips(fleet, left);
     for (const StageWindow::Drifter &ship : stage.drifters())
         QCOMPARE(stage.sprite(ship.element).left, left);
-    fleet->paintUncovered();
+    fleet->fieldDisplay().paintUncovered();
     fleet->field()->repaint();
     QCOMPARE(screenPixels(fleet), empty);
 
     // One tick: each ship moves by its velocity, in single precision; one whose right edge is
     // left of the field comes back at 8910.
-    fleet->runTick();
+    fleet->fieldDisplay().runTick();
     for (const StageWindow::Drifter &ship : stage.drifters()) {
         const Sprite box = stage.sprite(ship.element);
         const float moved = left + ship.velocity;
@@ -106,7 +106,7 @@ void tst_FarOut::farOutShipsAreStoredMovedAndNotDrawn()
         QCOMPARE(box.left, expected);
     }
     if (left > 0) {
-        fleet->paintUncovered();
+        fleet->fieldDisplay().paintUncovered();
         fleet->field()->repaint();
         QCOMPARE(screenPixels(fleet), empty);
     }

@@ -32,7 +32,7 @@ public:
         if (tickLeavesPaint) {
             // As a window does when a tick's move marks what it uncovered.
             paint = true;
-            IdleScheduler::instance().wake();
+            scheduler->wake();
         }
     }
 
@@ -40,6 +40,7 @@ public:
     bool due = false;
     bool tickLeavesPaint = false;
     QStringList done;
+    IdleScheduler *scheduler = nullptr;
 };
 
 enum class Between { Nothing, Click, Key, Paint };
@@ -63,9 +64,10 @@ private slots:
 
 private:
     // One pass of the loop as far as the idle hook is concerned: its posted look, delivered.
-    void look() { QCoreApplication::sendPostedEvents(&IdleScheduler::instance(), 0); }
+    void look() { QCoreApplication::sendPostedEvents(&scheduler, 0); }
     void arrive(Between what);
 
+    IdleScheduler scheduler;
     Client client;
     QWidget *widget = nullptr;
 };
@@ -73,17 +75,18 @@ private:
 void tst_IdleHook::init()
 {
     client = Client();
+    client.scheduler = &scheduler;
     widget = new QWidget;
-    IdleScheduler::instance().add(&client);
-    QCOMPARE(IdleScheduler::instance().pending(), false);
+    scheduler.add(&client);
+    QCOMPARE(scheduler.pending(), false);
 }
 
 void tst_IdleHook::cleanup()
 {
-    IdleScheduler::instance().remove(&client);
+    scheduler.remove(&client);
     // Nothing of one test's looks is left for the next.
-    QCoreApplication::sendPostedEvents(&IdleScheduler::instance(), 0);
-    QCoreApplication::sendPostedEvents(&IdleScheduler::instance(), 0);
+    QCoreApplication::sendPostedEvents(&scheduler, 0);
+    QCoreApplication::sendPostedEvents(&scheduler, 0);
     delete widget;
 }
 
@@ -140,10 +143,10 @@ void tst_IdleHook::deferredWorkWaitsForQuietLooks()
     const QString work = fromClock ? QStringLiteral("tick") : QStringLiteral("paint");
     if (fromClock) {
         client.due = true;
-        IdleScheduler::instance().wakeFromTimer();
+        scheduler.wakeFromTimer();
     } else {
         client.paint = true;
-        IdleScheduler::instance().wake();
+        scheduler.wake();
     }
     for (int i = 1; i <= looks; ++i) {
         QVERIFY2(client.done.isEmpty(), qPrintable(QStringLiteral("ran before look %1").arg(i)));
@@ -152,14 +155,14 @@ void tst_IdleHook::deferredWorkWaitsForQuietLooks()
         look();
     }
     QCOMPARE(client.done, QStringList {work});
-    QVERIFY(!IdleScheduler::instance().pending());
+    QVERIFY(!scheduler.pending());
 }
 
 void tst_IdleHook::paintsGoBeforeTheTickThatWaitsWithThem()
 {
     client.paint = true;
     client.due = true;
-    IdleScheduler::instance().wakeFromTimer();
+    scheduler.wakeFromTimer();
     look();
     QCOMPARE(client.done, QStringList {QStringLiteral("paint")});
     // The paint's own events come in the next pass; the tick waits for quiet after them.
@@ -173,22 +176,21 @@ void tst_IdleHook::paintsGoBeforeTheTickThatWaitsWithThem()
 
 void tst_IdleHook::heldTicksWaitWithoutKeepingTheLoopBusyAndComeOnRelease()
 {
-    IdleScheduler &hook = IdleScheduler::instance();
-    hook.holdTicks();
+    scheduler.holdTicks();
     client.due = true;
-    hook.wakeFromTimer();
+    scheduler.wakeFromTimer();
     for (int i = 0; i < 5; ++i)
         look();
     QVERIFY(client.done.isEmpty());
-    QVERIFY2(!hook.pending(), "a held tick keeps the idle hook looking");
+    QVERIFY2(!scheduler.pending(), "a held tick keeps the idle hook looking");
     // A flight inside a flight's box: only the last release lets the tick go.
-    hook.holdTicks();
-    hook.releaseTicks();
+    scheduler.holdTicks();
+    scheduler.releaseTicks();
     for (int i = 0; i < 3; ++i)
         look();
     QVERIFY(client.done.isEmpty());
-    hook.releaseTicks();
-    QVERIFY(hook.pending());
+    scheduler.releaseTicks();
+    QVERIFY(scheduler.pending());
     look();
     look();
     QCOMPARE(client.done, QStringList {QStringLiteral("tick")});
@@ -197,10 +199,9 @@ void tst_IdleHook::heldTicksWaitWithoutKeepingTheLoopBusyAndComeOnRelease()
 void tst_IdleHook::aSecondWakeWhileOneWaitsPostsNoSecondLook()
 {
     client.paint = true;
-    IdleScheduler &hook = IdleScheduler::instance();
-    hook.wake();
-    hook.wake();
-    hook.wakeFromTimer();
+    scheduler.wake();
+    scheduler.wake();
+    scheduler.wakeFromTimer();
     // A second look queued beside the first would make two looks of one pass.
     look();
     QVERIFY(client.done.isEmpty());
@@ -210,7 +211,7 @@ void tst_IdleHook::aSecondWakeWhileOneWaitsPostsNoSecondLook()
     // A wake from inside the work itself, whose end posts the next look.
     client.due = true;
     client.tickLeavesPaint = true;
-    hook.wakeFromTimer();
+    scheduler.wakeFromTimer();
     look();
     QCOMPARE(client.done, (QStringList {QStringLiteral("paint"), QStringLiteral("tick")}));
     look();

@@ -18,12 +18,15 @@ namespace {
 class IdleHold : public QObject
 {
 public:
-    IdleHold() { IdleScheduler::instance().installEventFilter(this); }
+    explicit IdleHold(IdleScheduler &scheduler) : scheduler(scheduler)
+    {
+        scheduler.installEventFilter(this);
+    }
     ~IdleHold() override
     {
-        IdleScheduler::instance().removeEventFilter(this);
+        scheduler.removeEventFilter(this);
         if (held)
-            QCoreApplication::postEvent(&IdleScheduler::instance(), new QEvent(*held), INT_MIN);
+            QCoreApplication::postEvent(&scheduler, new QEvent(*held), INT_MIN);
     }
 
 protected:
@@ -36,6 +39,7 @@ protected:
     }
 
 private:
+    IdleScheduler &scheduler;
     std::optional<QEvent::Type> held;
 };
 
@@ -106,7 +110,7 @@ void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
     settle();
 
     const QRect shot = practice->scene().spriteRect(practice->stage().shot());
-    IdleHold hold;
+    IdleHold hold(navigator.scheduler());
     fire->click();
     runLoop(100);
     const QImage trail = screenPixels(practice);
@@ -198,7 +202,7 @@ void tst_KeptPixels::aFlightShowsAsManyFramesAsTheScreenCan()
     StageWindow &stage = practice->stage();
     const int steps = int(std::ceil(stage.sprite(stage.shot()).top));
 
-    IdleHold hold;
+    IdleHold hold(navigator.scheduler());
     Paints paints(practice->field());
     QElapsedTimer clock;
     clock.start();

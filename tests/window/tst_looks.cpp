@@ -196,8 +196,8 @@ void tst_Looks::everyWindowOpensLookingAsRecorded()
 {
     QFETCH(FormId, id);
     // The first frame is the one before any ship has drifted.
-    TickHold hold;
     Navigator navigator;
+    TickHold hold(navigator.scheduler());
     FormWindow *window = navigator.openWindow(id);
     QVERIFY(window);
     QSignalSpy ticks(window, &FormWindow::ticked);

@@ -122,7 +122,7 @@ void tst_Navigation::closingDiscardsAllStateAndReopeningStartsAfresh()
 
     QPointer<FormWindow> old = practice;
     practice->close();
-    QVERIFY(!practice->timerActive());
+    QVERIFY(!practice->fieldDisplay().isClockActive());
     QTRY_VERIFY(!old);
 
     FormWindow *again = navigator->openWindow(FormId::Form2);
@@ -136,7 +136,7 @@ void tst_Navigation::closingDiscardsAllStateAndReopeningStartsAfresh()
         QCOMPARE(box.left, e.left);
         QCOMPARE(box.top, e.top);
     }
-    QVERIFY(again->timerActive());
+    QVERIFY(again->fieldDisplay().isClockActive());
 }
 
 void tst_Navigation::closingTheTitleWindowKeepsTheProgramRunningUntilTheLastWindow()
@@ -148,7 +148,7 @@ void tst_Navigation::closingTheTitleWindowKeepsTheProgramRunningUntilTheLastWind
     settle();
     QCOMPARE(lastClosed.count(), 0);
     QVERIFY(practice->isVisible());
-    QVERIFY(practice->timerActive());
+    QVERIFY(practice->fieldDisplay().isClockActive());
 
     // The program's end belongs to the main loop: run it, and close the last window inside it.
     QTimer::singleShot(0, practice, &QWidget::close);
@@ -170,7 +170,7 @@ void tst_Navigation::endProgramClosesEveryWindowAtOnce()
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!title->isVisible());
     QVERIFY(!practice->isVisible());
-    QVERIFY(!practice->timerActive());
+    QVERIFY(!practice->fieldDisplay().isClockActive());
     QTest::qWait(250);
     QCOMPARE(ticksAfterEnd, 0);
 }

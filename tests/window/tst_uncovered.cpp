@@ -116,7 +116,7 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
                 b->click();
         }
         for (int i = 0; i < TicksPerRound; ++i)
-            window->runTick();
+            window->fieldDisplay().runTick();
         settle();
         // The buttons are widgets of their own in front of the field.
         const QPoint onScreen = firstDifference(screenPixels(window), freshPixels(stage), children);
@@ -199,7 +199,7 @@ void tst_Uncovered::playLeavesNothingBehindAtAnyScale()
     for (const auto &[what, name] : play) {
         button(window, name)->click();
         for (int i = 0; i < TicksPerRound; ++i)
-            window->runTick();
+            window->fieldDisplay().runTick();
         settle();
         QVERIFY2(
                 leftover(window).isEmpty(),

@@ -135,7 +135,7 @@ void tst_WindowLife::requestsWhileABoxIsOpenDoNoHarm()
         for (FormWindow *window : {title.data(), other.data(), owner.data()}) {
             QVERIFY(window);
             QVERIFY(!window->isVisible());
-            QVERIFY(!window->timerActive());
+            QVERIFY(!window->fieldDisplay().isClockActive());
         }
         QTest::qWait(250);
         QCOMPARE(ticksAfterEnd, 0);
@@ -197,7 +197,7 @@ void tst_WindowLife::aCloseRequestInsideAFlightClosesTheWindowOnceTheFlightHasEn
     bool openAtRequest = false;
     auto request = [&] {
         window->close();
-        openAtRequest = window && window->isVisible() && window->timerActive();
+        openAtRequest = window && window->isVisible() && window->fieldDisplay().isClockActive();
     };
     BoxSeen seen;
     QMetaObject::Connection atRing;

@@ -1,12 +1,17 @@
-#include "repaintledger.h"
+#include "fielddisplay.h"
 
+#include "drifttick.h"
 #include "field/field.h"
 #include "field/idlescheduler.h"
-#include "field/scene.h"
+#include "stagewindow.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -14,6 +19,17 @@ namespace {
 // A screen that tells no refresh rate is taken to show this many frames a second.
 constexpr qreal FallbackRefreshRate = 60;
 constexpr qreal NanosecondsPerSecond = 1e9;
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The scale of the screen the window opens on, until it is shown at another.
+qreal screenRatio(const QWidget *window)
+{
+    return window->screen() ? window->screen()->devicePixelRatio() : 1.0;
+}
 
 // The part of a box's old place that its new place does not cover. Boxes move along one axis
 // at a time (ships and the launcher sideways, the shot upwards), which leaves one strip; the
@@ -39,14 +55,73 @@ QRect uncovered(const QRect &old, const QRect &now)
 
 } // namespace
 
-RepaintLedger::RepaintLedger(Scene &scene, Field *field, int elementCount)
-    : pixels(scene), area(field), swept(static_cast<std::size_t>(elementCount)),
+FieldDisplay::FieldDisplay(StageWindow &stage, IdleScheduler &scheduler, QWidget *window)
+    : stage(stage), scheduler(scheduler),
+      pixels(stage, screenRatio(window), keepsFor(screenRatio(window))),
+      area(new Field(pixels, window)), clock(stage, scheduler),
+      swept(static_cast<std::size_t>(stage.count())),
       // Qt's Wayland backing store copies the whole window into another buffer for each paint
       // while the compositor holds the one it was last sent.
-      wholeWindowFlush(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-{ }
+      wholeWindowFlush(onWayland())
+{
+    area->installEventFilter(this);
+    scheduler.add(this);
+}
 
-void RepaintLedger::spriteMoved(int element, const Sprite &before)
+FieldDisplay::~FieldDisplay()
+{
+    stop();
+}
+
+Scene::Keeps FieldDisplay::keepsFor(qreal devicePixelRatio)
+{
+    // Qt's Wayland backing store clears whatever it repaints, and repaints the whole window
+    // when it is shown again: the scene keeps every pixel there. X11's keeps its pixels. At a
+    // fractional scale the field's origin falls inside a device pixel, where text drawn in
+    // place gets other edges than text drawn into an image and copied: the scene keeps every
+    // pixel there too.
+    const bool whole = devicePixelRatio == std::floor(devicePixelRatio);
+    return onWayland() || !whole ? Scene::Keeps::Everything : Scene::Keeps::UnderButtons;
+}
+
+qreal FieldDisplay::windowRatio() const
+{
+    const QWindow *handle = area->window()->windowHandle();
+    return handle ? handle->devicePixelRatio() : area->devicePixelRatioF();
+}
+
+bool FieldDisplay::isShownAtNewScale() const
+{
+    return windowRatio() != pixels.devicePixelRatio();
+}
+
+bool FieldDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shown at another scale than the scene's: moved to another screen, or the screen's scale
+    // changed (or the window opened on another screen than the one it was made for). The way
+    // of keeping the pixels is picked afresh for it.
+    if (watched == area && event->type() == QEvent::Paint && isShownAtNewScale()) {
+        const qreal ratio = windowRatio();
+        pixels.setDevicePixelRatio(ratio, keepsFor(ratio));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FieldDisplay::stop()
+{
+    clock.stop();
+    if (attached) {
+        scheduler.remove(this);
+        attached = false;
+    }
+}
+
+void FieldDisplay::setInterval(int milliseconds)
+{
+    clock.setInterval(milliseconds);
+}
+
+void FieldDisplay::spriteMoved(int element, const Sprite &before)
 {
     const QRect was = Scene::pixelRect(before);
     // A move of less than a pixel leaves the box on the pixels that show it; if something has
@@ -63,7 +138,7 @@ void RepaintLedger::spriteMoved(int element, const Sprite &before)
         if (trail.isNull())
             sweptElements.push_back(element);
         trail = trail.united(old);
-        IdleScheduler::instance().wake();
+        scheduler.wake();
     }
     const QRect now = pixels.drawSprite(element);
     if (now.isEmpty())
@@ -74,7 +149,7 @@ void RepaintLedger::spriteMoved(int element, const Sprite &before)
         area->paintSoon(pixels.repaintArea(now), Field::Ask::Move);
 }
 
-void RepaintLedger::refresh(int element)
+void FieldDisplay::refresh(int element)
 {
     // A flight's refresh follows its move at once: the box is already drawn at its place.
     const QRect now = freshlyDrawn == element
@@ -93,19 +168,19 @@ void RepaintLedger::refresh(int element)
     shown.start();
 }
 
-qint64 RepaintLedger::framePeriod() const
+qint64 FieldDisplay::framePeriod() const
 {
     const qreal rate = area->screen() ? area->screen()->refreshRate() : 0;
     return qint64(NanosecondsPerSecond / (rate > 0 ? rate : FallbackRefreshRate));
 }
 
-void RepaintLedger::captionChanged(int element)
+void FieldDisplay::captionChanged(int element)
 {
     marked += pixels.labelRect(element).intersected(pixels.bounds());
-    IdleScheduler::instance().wake();
+    scheduler.wake();
 }
 
-QRegion RepaintLedger::composeUncovered()
+QRegion FieldDisplay::composeUncovered()
 {
     QRegion region = std::exchange(marked, QRegion());
     for (int element : sweptElements)
@@ -119,7 +194,7 @@ QRegion RepaintLedger::composeUncovered()
     return region;
 }
 
-bool RepaintLedger::paintUncovered()
+bool FieldDisplay::paintUncovered()
 {
     const QRegion region = composeUncovered();
     if (region.isEmpty())
@@ -128,19 +203,18 @@ bool RepaintLedger::paintUncovered()
     return true;
 }
 
-bool RepaintLedger::paintPending() const
+bool FieldDisplay::paintPending() const
 {
     return !sweptElements.empty() || !marked.isEmpty();
 }
 
-void RepaintLedger::beginTick()
+void FieldDisplay::runTick()
 {
+    clock.takeDue();
+    // Between the two, the moves are drawn into the scene and collected.
     ticking = true;
     pixels.openBatch();
-}
-
-void RepaintLedger::endTick()
-{
+    DriftTick::run(stage);
     ticking = false;
     // Ticks run only while the loop is idle, and the tick's handler has returned: the ships'
     // new places and what they uncovered are painted now, in one paint of the window.
@@ -148,4 +222,5 @@ void RepaintLedger::endTick()
     pixels.closeBatch();
     if (!region.isEmpty())
         area->paintNow(pixels.repaintArea(region), Field::Ask::Tick);
+    emit ticked();
 }

@@ -47,12 +47,12 @@ fi
 
 # Installs every package of the needs named that is not installed yet.
 install_packages() {
-    local need list package missing=() sudo=()
+    local need list name missing=() sudo=()
     for need in "$@"; do
         list="$need[@]"
-        for package in "${!list}"; do
-            if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-                missing+=("$package")
+        for name in "${!list}"; do
+            if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed'; then
+                missing+=("$name")
             fi
         done
     done

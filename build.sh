@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the game needs from Debian's packages, builds it, then starts it or tests it.
-# Serves Debian 13 (trixie) and Debian 12 (bookworm), and picks the package names that differ.
-#   ./build.sh play   build and start the game
+# Installs what a command needs from Debian's packages, then builds the game and starts it, or
+# tests it. Serves Debian 13 (trixie) and Debian 12 (bookworm), and picks the package names
+# that differ. The builds are CMakePresets.json's (fuzz/CMakePresets.json's for the fuzz target).
+#   ./build.sh play   build and start the game (the game's packages only, no tests)
 #   ./build.sh test   build and run every test headless
 #   ./build.sh package   build the Debian package, check it, install, start and remove it
 #   ./build.sh bench [--short]   build and run the performance benchmark (--short: briefly)
@@ -14,103 +15,105 @@ command=${1:-play}
 # Debian's release number, or nothing on a system that names none (testing, derivatives).
 release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
 
-# What building, playing and testing need: the game's build tools and Qt, its run-time
-# font, sound library and theme, and Qt's Wayland platform (without it a Wayland desktop runs
-# the game through XWayland); then what only the tests use.
-packages=(
-    cmake ninja-build g++ qt6-base-dev libfontconfig-dev
-    fonts-ipafont-gothic libcanberra0 sound-theme-freedesktop
-    qt6-wayland
-    libxkbcommon-dev qt6-base-private-dev
+# What each need takes from Debian. The game: its build tools, Qt with its platform headers,
+# fontconfig and xcb, which it asks before and beside Qt; at run time its font, sound library
+# and theme, and Qt's Wayland platform (without it a Wayland desktop runs the game through
+# XWayland). Qt's development package brings Xlib's headers and Qt Test's library along.
+game=(
+    cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libxkbcommon-dev libfontconfig-dev
+    libxcb1-dev
+    fonts-ipafont-gothic libcanberra0 sound-theme-freedesktop qt6-wayland
+)
+# The tests besides: the X servers, window managers and compositors they start, XTest's input,
+# the GTK theme and a second font that some of them pin.
+tests=(
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fluxbox fonts-dejavu-core
     weston x11-utils wmctrl xdotool mutter dbus-daemon sway cage xwayland
 )
-# What the other commands need besides.
-case "$command" in
-package)
-    packages+=(desktop-file-utils appstream lintian dpkg-dev file xdotool)
-    ;;
-bench)
-    packages+=(libbenchmark-dev weston qt6-wayland libx11-dev)
-    ;;
-sanitize)
-    packages+=(libasan8 libubsan1)
-    ;;
-fuzz)
-    # Debian 12 names the fuzzer's runtime by clang's version; later releases by its default.
-    if [ "$release" = 12 ]; then
-        packages+=(clang libclang-rt-14-dev)
-    else
-        packages+=(clang libclang-rt-dev)
-    fi
-    ;;
-esac
+# The Debian package's tools and checks, and the private X server its installed game starts on.
+package=(desktop-file-utils appstream lintian dpkg-dev file xvfb xauth xdotool)
+# The benchmark besides the tests, whose servers it runs on.
+bench=(libbenchmark-dev)
+# The sanitizers' run-time libraries.
+sanitize=(libasan8 libubsan1)
+# The fuzz target needs no toolkit: clang and its fuzzer's runtime, which Debian 12 names by
+# clang's version and later releases by its default.
+fuzz=(cmake ninja-build clang)
+if [ "$release" = 12 ]; then
+    fuzz+=(libclang-rt-14-dev)
+else
+    fuzz+=(libclang-rt-dev)
+fi
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]})); then
+# Installs every package of the needs named that is not installed yet.
+install_packages() {
+    local need list name missing=() sudo=()
+    for need in "$@"; do
+        list="$need[@]"
+        for name in "${!list}"; do
+            if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed'; then
+                missing+=("$name")
+            fi
+        done
+    done
+    ((${#missing[@]})) || return 0
     echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
         # Root needs no sudo, which a minimal system may not have.
-        sudo=()
-    elif command -v sudo >/dev/null; then
+        if ! command -v sudo >/dev/null; then
+            echo "build.sh: installing these needs root: run it as root, or install sudo" >&2
+            exit 1
+        fi
         sudo=(sudo)
-    else
-        echo "build.sh: installing these needs root: run it as root, or install sudo" >&2
-        exit 1
     fi
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
 
 case "$command" in
 play)
-    # Tests on as for `test`, so that the two share one configuration; only the game is built.
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-    cmake --build build --target picorado
+    install_packages game
+    # In build/ as the tests build the game, so that a later `./build.sh test` builds only
+    # the tests; only the game is built.
+    cmake --preset game
+    cmake --build --preset game
     exec build/app/picorado
     ;;
 test)
-    # On even where a source install configured build/ without the tests.
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-    cmake --build build
-    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    install_packages game tests
+    cmake --preset tests
+    cmake --build --preset tests
+    ctest --preset tests -j "$(nproc)"
     ;;
 package)
+    install_packages game package
     packaging/package.sh
     ;;
 bench)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-    cmake --build build
+    install_packages game tests bench
+    cmake --preset tests
+    cmake --build --preset tests
     bench/run.sh build "${@:2}"
     ;;
 sanitize)
+    install_packages game tests sanitize
     # Any memory fault, leak or undefined behaviour (float to int overflow included) fails the
-    # test it happens in. Leaks are suppressed only inside named system libraries.
-    flags="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer -fno-sanitize-recover=all"
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
-    cmake --build build-asan
-    # LeakSanitizer's own tracer now and then dies at a test's exit ("Tracer caught signal 11",
-    # about one test in a few hundred on a loaded machine): a failed test runs once more, and
-    # one that fails for a fault fails both times.
-    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --repeat until-pass:2
+    # test it happens in. Leaks are suppressed only inside named system libraries. LeakSanitizer's
+    # own tracer now and then dies at a test's exit ("Tracer caught signal 11", about one test in
+    # a few hundred on a loaded machine): the preset runs a failed test once more, and one that
+    # fails for a fault fails both times.
+    cmake --preset sanitizers
+    cmake --build --preset sanitizers
+    ctest --preset sanitizers -j "$(nproc)"
     ;;
 fuzz)
+    install_packages fuzz
     seconds=1800
     if [ "${2:-}" = --short ]; then
         seconds=60
     fi
-    cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
-    cmake --build build-fuzz
+    (cd fuzz && cmake --preset fuzzing && cmake --build --preset fuzzing)
     mkdir -p build-fuzz/corpus
     build-fuzz/fuzz_play -max_total_time="$seconds" -max_len=4096 -timeout=30 build-fuzz/corpus
     ;;

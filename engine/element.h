@@ -40,8 +40,15 @@ struct Binding
     bool beepFirst = false;
 };
 
-// One row of a window's layout table. Positions and sizes are twips; a line keeps its two end
-// points in left/top (first) and width/height (second).
+// A point in a window, in twips.
+struct TwipPoint
+{
+    float x = 0;
+    float y = 0;
+};
+
+// One row of a window's layout table. Positions and sizes are twips; a line has no box, only
+// its two end points.
 struct Element
 {
     std::string_view name {};
@@ -53,6 +60,8 @@ struct Element
     float top = 0;
     float width = 0;
     float height = 0;
+    TwipPoint from {};
+    TwipPoint to {};
     Colour back = Colour::CaptionText;
     Colour text = Colour::ButtonText;
     FontSpec font {};

@@ -61,7 +61,8 @@ constexpr std::array<Element, 14> layout = {
     Element { .name = "Label1", .kind = Label,
             .caption = "ポイント　　発射した後は、潜水艦が止まるので簡単！！",
             .left = 240, .top = 7800, .width = 6975, .height = 375, .font = { .points = 14.25f } },
-    Element { .name = "Line1", .kind = Line, .left = 0, .top = 7680, .width = 7440, .height = 7680 },
+    Element { .name = "Line1", .kind = Line, .from = { .x = 0, .y = 7680 },
+            .to = { .x = 7440, .y = 7680 } },
 };
 
 constexpr std::array<DriftEntry, 2> drift = {

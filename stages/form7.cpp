@@ -102,8 +102,8 @@ constexpr std::array<Element, 32> layout = {
     Element { .name = "Label1", .kind = Label, .caption = "ポイント　　発射した後は、潜水艦が止まるので簡単！！", .left = 600,
             .top = 8280, .width = 6975, .height = 375, .back = Colour::CaptionText,
             .font = { .points = 14.25f } },
-    Element { .name = "Line1", .kind = Line, .left = 0, .top = 8160, .width = 10320,
-            .height = 8160 },
+    Element { .name = "Line1", .kind = Line, .from = { .x = 0, .y = 8160 },
+            .to = { .x = 10320, .y = 8160 } },
 };
 
 constexpr std::array<DriftEntry, 20> drift = {

@@ -8,6 +8,9 @@
 #                                               sudo
 #   tools/fresh-debian.sh DIR RELEASE install   the source install without the tests, with only
 #                                               the packages the README lists
+#   tools/fresh-debian.sh DIR RELEASE play      ./build.sh play alone, as root, with no display
+#                                               and offscreen: the game's packages, none of the
+#                                               tests', and build/ without the tests
 # RELEASE is Debian's code name: trixie (13), bookworm (12), or testing.
 # Further arguments to root and user are further build.sh commands, run after play, each one
 # argument: tools/fresh-debian.sh DIR trixie root package "bench --short"
@@ -16,8 +19,9 @@
 # play check leaves DIR/RELEASE/title.png, the screen with the title window.
 # JOBS (default: all processors) caps the build's and the tests' parallel jobs.
 set -euo pipefail
-if [ $# -lt 3 ] || [[ ! $3 =~ ^(root|user|install)$ ]] || { [ "$3" = install ] && [ $# -gt 3 ]; }; then
-    echo "usage: $0 DIR RELEASE root|user [COMMAND...] | $0 DIR RELEASE install" >&2
+if [ $# -lt 3 ] || [[ ! $3 =~ ^(root|user|install|play)$ ]] ||
+    { [[ $3 =~ ^(install|play)$ ]] && [ $# -gt 3 ]; }; then
+    echo "usage: $0 DIR RELEASE root|user [COMMAND...] | $0 DIR RELEASE install|play" >&2
     exit 2
 fi
 release=$2
@@ -242,5 +246,45 @@ install)
     in_chroot root env QT_QPA_PLATFORM=offscreen timeout 5 /usr/local/bin/picorado || status=$?
     [ "$status" -eq 124 ] || { echo "fresh-debian: offscreen: status $status" >&2; exit 1; }
     echo "fresh-debian: installed, and the installed game ran"
+    ;;
+play)
+    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
+    # Where no display opens the game says so and exits with 1, once built.
+    status=0
+    in_chroot root bash -c 'cd /root/picorado && ./build.sh play' 2>&1 | tee "$dir/play.log" ||
+        status=${PIPESTATUS[0]}
+    if [ "$status" -ne 1 ] || ! grep -q '^picorado: no display could be opened' "$dir/play.log"; then
+        echo "fresh-debian: play without a display: status $status" >&2
+        exit 1
+    fi
+    # On the offscreen platform it runs until it is ended; the build has nothing left to do.
+    status=0
+    in_chroot root env QT_QPA_PLATFORM=offscreen bash -c \
+        'cd /root/picorado && exec timeout 30 ./build.sh play' || status=$?
+    [ "$status" -eq 124 ] || { echo "fresh-debian: play offscreen: status $status" >&2; exit 1; }
+    grep -qx 'BUILD_TESTING:BOOL=OFF' "$root/root/picorado/build/CMakeCache.txt" || {
+        echo "fresh-debian: play configured build/ with the tests" >&2
+        exit 1
+    }
+    # build.sh asked for none of the tests' packages (apt marks what it was asked for as
+    # installed by hand); those that came as dependencies of the game's are listed.
+    read -ra lab < <(bash -c 'eval "$(sed -n "/^tests=(/,/^)/p" "$1")" && echo "${tests[@]}"' \
+        _ "$repo/build.sh")
+    asked=()
+    came=()
+    for package in "${lab[@]}"; do
+        if in_chroot root apt-mark showmanual "$package" | grep -qx "$package"; then
+            asked+=("$package")
+        elif in_chroot root dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+            grep -q 'install ok installed'; then
+            came+=("$package")
+        fi
+    done
+    if ((${#asked[@]})); then
+        echo "fresh-debian: play installed the tests' ${asked[*]}" >&2
+        exit 1
+    fi
+    echo "fresh-debian: of the tests' packages these came with the game's: ${came[*]:-none}"
+    echo "fresh-debian: play asked for none of the tests' ${#lab[@]} packages, and the game ran"
     ;;
 esac

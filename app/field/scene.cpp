@@ -124,8 +124,8 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
         SurfaceItem item;
         item.element = i;
         if (e.kind == ElementKind::Line) {
-            item.from = QPoint(pixelOf(e.left), pixelOf(e.top));
-            item.to = QPoint(pixelOf(e.width), pixelOf(e.height));
+            item.from = QPoint(pixelOf(e.from.x), pixelOf(e.from.y));
+            item.to = QPoint(pixelOf(e.to.x), pixelOf(e.to.y));
             item.covers = QRect(item.from, item.to).normalized();
             item.text = Typeface::colour(Colour::WindowText);
         } else {

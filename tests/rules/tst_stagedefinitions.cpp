@@ -301,7 +301,10 @@ void tst_StageDefinitions::titleWindowHoldsItsControls()
     const Element *e = find(d, std::string_view(name.constData(), std::size_t(name.size())));
     QVERIFY(e);
     QCOMPARE(text(e->caption), caption);
-    QCOMPARE((QList<float> {e->left, e->top, e->width, e->height}), box);
+    const QList<float> placed = e->kind == ElementKind::Line
+            ? QList<float> {e->from.x, e->from.y, e->to.x, e->to.y}
+            : QList<float> {e->left, e->top, e->width, e->height};
+    QCOMPARE(placed, box);
     QCOMPARE(e->font.points, points);
     QCOMPARE(e->font.italic, italic);
     QCOMPARE(e->font.underline, underline);

@@ -234,9 +234,8 @@ install)
         apt-get install -y -qq --no-install-recommends "${packages[@]}"
     git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
     in_chroot root bash -c 'cd /root/picorado &&
-        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr/local \
-            -DBUILD_TESTING=OFF &&
-        cmake --build build && cmake --install build'
+        cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr/local &&
+        cmake --build build-release && cmake --install build-release'
     # The installed game starts: where no display opens it says so and exits with 1, on the
     # offscreen platform it runs until it is ended.
     status=0

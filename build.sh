@@ -31,7 +31,7 @@ package)
     packages+=(desktop-file-utils appstream lintian dpkg-dev file xdotool)
     ;;
 bench)
-    packages+=(libbenchmark-dev weston qt6-wayland libx11-dev)
+    packages+=(libbenchmark-dev weston qt6-wayland libx11-dev libwayland-dev wayland-protocols)
     ;;
 sanitize)
     packages+=(libasan8 libubsan1)

@@ -32,8 +32,9 @@ tests=(
 )
 # The Debian package's tools and checks, and the private X server its installed game starts on.
 package=(desktop-file-utils appstream lintian dpkg-dev file xvfb xauth xdotool)
-# The benchmark besides the tests, whose servers it runs on.
-bench=(libbenchmark-dev)
+# The benchmark besides the tests, whose servers it runs on, and its plain Wayland client's
+# library and the window protocol it speaks.
+bench=(libbenchmark-dev libwayland-dev wayland-protocols)
 # The sanitizers' run-time libraries.
 sanitize=(libasan8 libubsan1)
 # The fuzz target needs no toolkit: clang and its fuzzer's runtime, which Debian 12 names by

@@ -30,11 +30,11 @@ using Figures = std::map<QString, double>;
 
 constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 // Goals the figures are held to.
-constexpr double X11StepGoal = 1.5; // times the raw Xlib put-and-sync step
-constexpr double WaylandStepGoal = 2.0; // times the X11 step
+constexpr double X11StepGoal = 1.35; // times the raw Xlib put-and-sync step
+constexpr double WaylandStepGoal = 1.5; // times the raw Wayland attach-commit-and-wait step
 constexpr double DoubleScaleGoal = 1.5; // times the same flight's at scale 1, on Wayland
-constexpr double IdleFloorGoal = 0.7; // times Qt's floor, with the stages' clocks running
-constexpr double StartupGoal = 1.15; // times the bare window
+constexpr double IdleFloorGoal = 1.1; // times Qt's floor with the stages' clocks in step
+constexpr double StartupGoal = 1.05; // times the bare window
 constexpr double MemoryGoalKb = 5 * 1024; // above 8 plain windows of the game's sizes
 // Below this share of a core (windows without a clock) a ratio only compares noise.
 constexpr double MeasurableShare = 0.0001;
@@ -227,32 +227,33 @@ void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
                    stepAndFlight(step, of(x11, key, "ns")),
                    QStringLiteral("raw XPutImage + XSync: %1")
                            .arg(stepAndFlight(rawStep, of(x11, key, "rawNs"))),
-                   BenchTable::times(step / rawStep), QStringLiteral("≤ 1.5×"),
+                   BenchTable::times(step / rawStep), QStringLiteral("≤ 1.35×"),
                    verdict(step / rawStep <= X11StepGoal)});
     }
     for (const FlightCase &c : Flights) {
         const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
         const double steps = of(x11, key, "expected");
-        const double x11Step = of(x11, key, "ns") / steps;
         if (!waylandRun) {
             table.add({QStringLiteral("Wayland flight, %1").arg(flightName(c, steps)),
                        QStringLiteral("not run: no compositor"),
                        {},
                        {},
-                       QStringLiteral("≤ 2×"),
+                       QStringLiteral("≤ 1.5×"),
                        {}});
             continue;
         }
         const double step = of(wayland, key, "ns") / steps;
+        const double rawStep = of(wayland, key, "rawNs") / steps;
         table.add({QStringLiteral("Wayland flight, %1; worst step %2, %3 of %4 steps over 4 ms")
                            .arg(flightName(c, steps),
                                 BenchTable::millis(of(wayland, key, "worstStepNs")))
                            .arg(of(wayland, key, "stalls"))
                            .arg(of(wayland, key, "passes") * steps),
                    stepAndFlight(step, of(wayland, key, "ns")),
-                   QStringLiteral("X11: %1").arg(stepAndFlight(x11Step, of(x11, key, "ns"))),
-                   BenchTable::times(step / x11Step), QStringLiteral("≤ 2×"),
-                   verdict(step / x11Step <= WaylandStepGoal)});
+                   QStringLiteral("raw wl_shm attach + commit + round trip: %1")
+                           .arg(stepAndFlight(rawStep, of(wayland, key, "rawNs"))),
+                   BenchTable::times(step / rawStep), QStringLiteral("≤ 1.5×"),
+                   verdict(step / rawStep <= WaylandStepGoal)});
     }
     // The same compositor showing its output at scale 2: four times the device pixels.
     for (const FlightCase &c : Flights) {
@@ -346,23 +347,29 @@ int drive(bool quick)
         // opens, the goal's reference, and once with the clocks in step, the least Qt can do.
         const Figures floor = runChild(bare, QStringList {QStringLiteral("--floor-idle")} + counts,
                                        platform("xcb"));
-        const double share = figure(idle, QStringLiteral("idle.cpuNs"))
-                / figure(idle, QStringLiteral("idle.wallNs"));
-        const double floorShare = figure(floor, QStringLiteral("idle.cpuNs"))
-                / figure(floor, QStringLiteral("idle.wallNs"));
-        const double tickRate = figure(idle, QStringLiteral("idle.ticks")) / seconds;
         // The title window alone has no clock: only the bare window compares with it.
         const bool clocks = figure(floor, QStringLiteral("idle.ticks")) > 0;
+        const Figures aligned = clocks
+                ? runChild(bare, QStringList {QStringLiteral("--floor-idle-aligned")} + counts,
+                           platform("xcb"))
+                : Figures {};
+        const double share = figure(idle, QStringLiteral("idle.cpuNs"))
+                / figure(idle, QStringLiteral("idle.wallNs"));
+        // The goal's reference: the same paints from clocks in step, as the game's are.
+        const double floorShare = figure(aligned, QStringLiteral("idle.cpuNs"))
+                / figure(aligned, QStringLiteral("idle.wallNs"));
+        const double tickRate = figure(idle, QStringLiteral("idle.ticks")) / seconds;
         table.add({QStringLiteral("Idle, %1 window%2 open for %3 s (%4 ticks/s), X11")
                            .arg(windows)
                            .arg(windows > 1 ? QStringLiteral("s") : QString())
                            .arg(seconds)
                            .arg(tickRate, 0, 'f', 1),
                    QStringLiteral("%1 % of a core").arg(share * 100, 0, 'f', 3),
-                   clocks ? QStringLiteral("Qt floor %1 %").arg(floorShare * 100, 0, 'f', 3)
+                   clocks ? QStringLiteral("Qt floor, clocks in step %1 %")
+                                    .arg(floorShare * 100, 0, 'f', 3)
                           : QStringLiteral("bare window %1 %").arg(bareShare * 100, 0, 'f', 3),
                    clocks ? BenchTable::times(share / floorShare) : QString(),
-                   clocks ? QStringLiteral("≤ 0.7× floor") : QString(),
+                   clocks ? QStringLiteral("≤ 1.1× floor in step") : QString(),
                    clocks ? verdict(share / floorShare <= IdleFloorGoal) : QString()});
 
         const auto floorRow = [&](const Figures &run, const QString &clockText) {
@@ -390,12 +397,8 @@ int drive(bool quick)
                      {}});
         };
         floorRow(floor, QStringLiteral("Qt floor, each window's own clock"));
-        if (clocks) {
-            const Figures aligned
-                    = runChild(bare, QStringList {QStringLiteral("--floor-idle-aligned")} + counts,
-                               platform("xcb"));
+        if (clocks)
             floorRow(aligned, QStringLiteral("Qt floor, the clocks in step"));
-        }
     }
 
     std::fprintf(stderr, "bench: start-up and memory\n");
@@ -445,7 +448,7 @@ int drive(bool quick)
                        .arg(gameStarts.size() == 1 ? QString() : QStringLiteral("s")),
                startSpread(gameStarts),
                QStringLiteral("bare window with one label %1").arg(startSpread(bareStarts)),
-               BenchTable::times(gameStart / bareStart), QStringLiteral("≤ 1.15×"),
+               BenchTable::times(gameStart / bareStart), QStringLiteral("≤ 1.05×"),
                verdict(gameStart / bareStart <= StartupGoal)});
     const double gameKb = median(gameMemory[QStringLiteral("rssKb")]);
     const double bareKb = median(bareMemory[QStringLiteral("rssKb")]);

@@ -7,12 +7,14 @@
 #include "field/scene.h"
 #include "gameconstants.h"
 #include "navigation/navigator.h"
+#include "rawwayland.h"
 #include "rawx11.h"
 #include "stages.h"
 #include "window/formwindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPushButton>
 
@@ -141,6 +143,10 @@ void WindowRuns::flight(FormWindow *window, int step)
     std::unique_ptr<RawX11> raw;
     if (rawX11)
         raw = std::make_unique<RawX11>(rawPlace(window));
+    // On Wayland the baseline is a plain client on the same compositor.
+    std::unique_ptr<RawWayland> rawWayland;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        rawWayland = std::make_unique<RawWayland>(window->scene().bounds().size());
 
     std::vector<qint64> flights, rawFlights;
     qint64 worstStep = 0;
@@ -169,12 +175,14 @@ void WindowRuns::flight(FormWindow *window, int step)
             stalls += one > StallNanoseconds ? 1 : 0;
             previous = t;
         }
-        if (raw && raw->ready()) {
-            const QRect box = Scene::pixelRect(stage.sprite(shot));
+        const QRect box = Scene::pixelRect(stage.sprite(shot));
+        const QRect column(Scene::pixelOf(designed.left), 0, box.width(), box.height());
+        if (raw && raw->ready())
             rawFlights.push_back(
-                    raw->climb(QRect(Scene::pixelOf(designed.left), 0, box.width(), box.height()),
-                               designed.top, static_cast<float>(step), expected));
-        }
+                    raw->climb(column, designed.top, static_cast<float>(step), expected));
+        if (rawWayland && rawWayland->ready())
+            rawFlights.push_back(
+                    rawWayland->climb(column, designed.top, static_cast<float>(step), expected));
     }
     window->field()->removeEventFilter(this);
     watched = nullptr;

@@ -21,7 +21,8 @@ public:
     WindowRuns(Navigator &navigator, bool quick, bool rawX11);
 
     // Form2 step 1, then Form3 steps 1, 3, 8, 200 and 900, each from the shot's designed place
-    // with the drift clock stopped, beside the raw Xlib climb when there is an X server.
+    // with the drift clock stopped, beside the raw Xlib climb when there is an X server and
+    // the raw Wayland client's on Wayland.
     void flights();
     // One tick of the twenty-ship fleet with the paints it causes, beside raw puts of the
     // same ships.

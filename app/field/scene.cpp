@@ -82,28 +82,41 @@ QImage boxImage(const QSize &size, qreal ratio, Colour back, ImageId picture)
     return box;
 }
 
+// True when the two rectangles share a pixel. Written out here, where a tick asks it of every
+// pair of its drawings: Qt's own test is a call into its library each time.
+bool meets(const QRect &a, const QRect &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a.left() <= b.right() && b.left() <= a.right()
+            && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
 // True when the region covers the whole rectangle. A region's rectangles never overlap, so
 // their parts inside it add up to its area exactly where they cover it.
 bool covers(const QRegion &region, const QRect &rect)
 {
     qint64 area = 0;
     for (const QRect &r : region) {
-        const QRect part = r.intersected(rect);
-        area += qint64(part.width()) * part.height();
+        const qint64 width
+                = std::min(r.right(), rect.right()) - std::max(r.left(), rect.left()) + 1;
+        const qint64 height
+                = std::min(r.bottom(), rect.bottom()) - std::max(r.top(), rect.top()) + 1;
+        if (width > 0 && height > 0)
+            area += width * height;
     }
     return area == qint64(rect.width()) * rect.height();
 }
 
 } // namespace
 
-bool Scene::Drawing::subtract(const QRegion &covered)
+bool Scene::Drawing::subtract(const QRegion &covered, const QRect &coveredBounds)
 {
-    if (!covered.boundingRect().intersects(bounds))
+    if (!meets(coveredBounds, bounds))
         return false;
     if (shape.isEmpty() && covers(covered, bounds))
         return true;
     shape = clip().subtracted(covered);
     bounds = shape.boundingRect();
+    clipped = true;
     if (shape.rectCount() == 1)
         shape = QRegion();
     return bounds.isEmpty();
@@ -117,6 +130,7 @@ Scene::Scene(const StageWindow &window, qreal devicePixelRatio, Keeps keeps)
                   qRound(def.clientHeight / TwipsPerPixel));
     back = Typeface::colour(def.back);
     boxImages.resize(static_cast<std::size_t>(window.count()));
+    knownPlaces.resize(static_cast<std::size_t>(window.count()));
     for (int i = window.count() - 1; i >= 0; --i) {
         const Element &e = window.element(i);
         if (e.kind != ElementKind::Line && e.kind != ElementKind::Label)
@@ -200,7 +214,15 @@ QRect Scene::pixelRect(const Sprite &box)
 
 QRect Scene::spriteRect(int element) const
 {
-    return pixelRect(stage.sprite(element));
+    // A tick asks for every box's place once for each strip it composes, and most boxes have
+    // not moved since the last time.
+    const Sprite now = stage.sprite(element);
+    KnownPlace &known = knownPlaces[static_cast<std::size_t>(element)];
+    if (!known.valid || known.at.left != now.left || known.at.top != now.top
+        || known.at.width != now.width || known.at.height != now.height) {
+        known = {now, pixelRect(now), true};
+    }
+    return known.place;
 }
 
 QRect Scene::labelRect(int element) const
@@ -224,7 +246,7 @@ void Scene::closeBatch()
 void Scene::record(Drawing &&drawing)
 {
     for (Kept &k : kept) {
-        if (!drawing.bounds.intersects(k.where))
+        if (!meets(drawing.bounds, k.where))
             continue;
         auto draw = [&](QPainter &painter) {
             painter.save();
@@ -250,7 +272,8 @@ void Scene::record(Drawing &&drawing)
     // as few as the places they cover, however long the window waits for its next paint
     // (minimised, say).
     const QRegion covered = drawing.clip();
-    std::erase_if(unpainted, [&](Drawing &earlier) { return earlier.subtract(covered); });
+    std::erase_if(unpainted,
+                  [&](Drawing &earlier) { return earlier.subtract(covered, drawing.bounds); });
     unpainted.push_back(std::move(drawing));
 }
 
@@ -278,6 +301,14 @@ QRegion Scene::repaintArea(const QRegion &changed) const
 void Scene::replay(QPainter &painter, const Drawing &drawing) const
 {
     if (wholePixels) {
+        if (!drawing.clipped) {
+            if (drawing.surface)
+                painter.fillRect(drawing.bounds, back);
+            for (const Placed &box : drawing.boxes)
+                painter.drawImage(box.place.topLeft(),
+                                  boxImages[static_cast<std::size_t>(box.element)]);
+            return;
+        }
         // A rectangle clips far cheaper than a region.
         if (drawing.shape.isEmpty())
             painter.setClipRect(drawing.bounds, Qt::IntersectClip);
@@ -335,10 +366,13 @@ QRect Scene::drawSprite(int element)
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
-        if (!over.isEmpty() && drawing.subtract(QRegion(over)))
+        if (!over.isEmpty() && drawing.subtract(QRegion(over), over))
             return place;
     }
     drawing.boxes.push_back({element, spriteRect(element)});
+    // Unless a box in front covers part of it, the box draws its own place and nothing else
+    // of the field.
+    drawing.clipped = !wholePixels || !drawing.shape.isEmpty() || drawing.bounds != place;
     record(std::move(drawing));
     return place;
 }
@@ -349,17 +383,24 @@ Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
     drawing.bounds = bounds;
     drawing.shape = shape;
     drawing.surface = true;
+    // A strip that meets no label, line or box is the back colour alone.
+    bool beyond = !wholePixels || !shape.isEmpty();
     for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
         SurfaceItem &item = surfaceItems[i];
-        if (stage.element(item.element).kind == ElementKind::Label
-            && item.covers.intersects(bounds))
+        if (!meets(item.covers, bounds))
+            continue;
+        beyond = true;
+        if (stage.element(item.element).kind == ElementKind::Label)
             drawing.lines.emplace_back(i, linesOf(item));
     }
     for (auto it = pictureBoxes.rbegin(); it != pictureBoxes.rend(); ++it) {
         const QRect place = spriteRect(*it);
-        if (place.intersects(bounds))
-            drawing.boxes.push_back({*it, place});
+        if (!meets(place, bounds))
+            continue;
+        beyond = beyond || !bounds.contains(place.intersected(field));
+        drawing.boxes.push_back({*it, place});
     }
+    drawing.clipped = beyond;
     return drawing;
 }
 
@@ -408,11 +449,16 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
     }
     // The paint is clipped to its region already; a drawing it does not wholly cover keeps
     // the rest for the next paint.
+    const QRect regionBounds = region.boundingRect();
     std::erase_if(unpainted, [&](Drawing &drawing) {
-        painter.save();
-        replay(painter, drawing);
-        painter.restore();
-        return drawing.subtract(region);
+        if (drawing.clipped) {
+            painter.save();
+            replay(painter, drawing);
+            painter.restore();
+        } else {
+            replay(painter, drawing);
+        }
+        return drawing.subtract(region, regionBounds);
     });
 }
 
@@ -454,7 +500,7 @@ void Scene::drawSurface(QPainter &painter, const QRect &clip,
     auto label = lines.begin();
     for (std::size_t i = 0; i < surfaceItems.size(); ++i) {
         const SurfaceItem &item = surfaceItems[i];
-        if (!item.covers.intersects(clip))
+        if (!meets(item.covers, clip))
             continue;
         if (stage.element(item.element).kind == ElementKind::Line) {
             // Below one device pixel a pixel a line keeps the width of one device pixel, solid,

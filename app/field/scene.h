@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sprite.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -13,7 +15,6 @@
 #include <vector>
 
 class StageWindow;
-struct Sprite;
 
 // What the window's field shows. Only the game draws it: labels and lines on the window's
 // surface, the picture boxes in front of it, each drawn in layout order. Whatever is not
@@ -96,9 +97,13 @@ private:
         QRect bounds; // the clip, where it is one rectangle, as most are
         QRegion shape; // the clip, only where it is not
         QRegion clip() const { return shape.isEmpty() ? QRegion(bounds) : shape; }
-        // Leaves out what the region covers; true when nothing is left.
-        bool subtract(const QRegion &covered);
+        // Leaves out what the region covers, given with its bounding rectangle; true when
+        // nothing is left.
+        bool subtract(const QRegion &covered, const QRect &coveredBounds);
         bool surface = false;
+        // Whether what it draws must be held to its clip: not where it draws nothing beyond
+        // it, a plain strip of the back colour or boxes wholly inside it, at a whole scale.
+        bool clipped = true;
         std::vector<std::pair<std::size_t, QStringList>> lines; // by surface item, for the labels
                                                                 // the clip meets
         QVarLengthArray<Placed, 4> boxes;
@@ -156,4 +161,12 @@ private:
     QColor back;
     std::vector<int> pictureBoxes; // front to back
     std::vector<QImage> boxImages; // by element: back colour, then the picture at the top-left
+    // A picture box's place in pixels, with the position in twips it was worked out from.
+    struct KnownPlace
+    {
+        Sprite at;
+        QRect place;
+        bool valid = false;
+    };
+    mutable std::vector<KnownPlace> knownPlaces; // by element
 };

@@ -45,6 +45,7 @@ private slots:
     void restingShotIsHiddenWhereTheLauncherIsListedFirst();
     void blindStripHidesTheLauncherAndTheTrailIsWhite();
     void labelsAreCutOffAtTheirBox();
+    void aHeldBoxPaintsOnlyWhatLaterDrawingsLeftOfIt();
     void pixelPlacesFollowTwipsRoundingDown_data();
     void pixelPlacesFollowTwipsRoundingDown();
 
@@ -335,6 +336,40 @@ void tst_Painting::labelsAreCutOffAtTheirBox()
     for (int x = label.x(); x < label.right() && !text; ++x)
         text |= pixels.pixel(x, label.y() + 10) == Black;
     QVERIFY(text);
+}
+
+void tst_Painting::aHeldBoxPaintsOnlyWhatLaterDrawingsLeftOfIt()
+{
+    // The scene alone, as on X11, painting into an image that keeps its pixels between paints
+    // as the backing store does, each paint clipped to its region as Qt clips a paint event.
+    StageWindow stage(*Stages::definition(FormId::Form2));
+    Scene scene(stage, 1.0, Scene::Keeps::UnderButtons);
+    QImage store(scene.bounds().size(), QImage::Format_RGB32);
+    const auto paint = [&](const QRegion &region, bool storeHolds) {
+        QPainter painter(&store);
+        painter.setClipRegion(region);
+        scene.paint(painter, region, storeHolds);
+    };
+    paint(scene.bounds(), false);
+
+    const int decoy = stage.indexOf("Picture4");
+    const Sprite ship = stage.sprite(decoy);
+    stage.setLeft(decoy, ship.left - 150);
+    const QRect place = scene.drawSprite(decoy);
+    QVERIFY(place.width() >= 4);
+    const int quarter = place.width() / 4;
+    // A paint shows the box's left half; the rest of the box waits for a later paint.
+    paint(place.adjusted(0, 0, -2 * quarter, 0), true);
+    // The ship sails off, its right edge is composed afresh and shown.
+    stage.setLeft(decoy, ship.left + 6000);
+    const QRect edge = place.adjusted(3 * quarter, 0, 0, 0);
+    scene.compose(edge);
+    paint(edge, true);
+    const QImage shown = store.copy(edge);
+    // A paint of the whole place shows the held part of the box, and leaves the edge as it
+    // was shown.
+    paint(place, true);
+    QCOMPARE(store.copy(edge), shown);
 }
 
 void tst_Painting::pixelPlacesFollowTwipsRoundingDown_data()

@@ -87,6 +87,8 @@ private slots:
     void everyCaptionIsExposed_data();
     void everyCaptionIsExposed();
     void aHitAnnouncesTheNewScore();
+    void eachLabelIsReadWhereItIsDrawn_data();
+    void eachLabelIsReadWhereItIsDrawn();
 
 private:
     Navigator navigator;
@@ -176,6 +178,64 @@ void tst_Accessibility::aHitAnnouncesTheNewScore()
     QVERIFY(holds(seen, QAccessible::StaticText, QStringLiteral("20")));
     QVERIFY(!holds(seen, QAccessible::StaticText, QStringLiteral("0 ")));
     practice->close();
+}
+
+void tst_Accessibility::eachLabelIsReadWhereItIsDrawn_data()
+{
+    // With a menu bar above the field and without one.
+    QTest::addColumn<FormId>("id");
+    QTest::newRow("title") << FormId::Form1;
+    QTest::newRow("practice") << FormId::Form2;
+    QTest::newRow("power") << FormId::Form3;
+    QTest::newRow("fast ship") << FormId::Form5;
+    QTest::newRow("fleet") << FormId::Form7;
+}
+
+void tst_Accessibility::eachLabelIsReadWhereItIsDrawn()
+{
+    QFETCH(FormId, id);
+    FormWindow *window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    settle();
+    const StageWindow &stage = window->stage();
+    const Scene &scene = window->fieldDisplay().scene();
+    // The field's corner on the screen: the window's client area, then the field's place in it.
+    const QPoint field = window->geometry().topLeft() + window->field()->pos();
+    // Away from the screen's corner, a place in the field's own coordinates cannot pass.
+    QVERIFY(field != QPoint(0, 0));
+
+    std::vector<int> labels;
+    for (int i = 0; i < stage.count(); ++i) {
+        if (stage.element(i).kind == ElementKind::Label)
+            labels.push_back(i);
+    }
+    QVERIFY(!labels.empty());
+    // The field's static texts are its labels, in layout order.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window->field());
+    QVERIFY(iface);
+    std::vector<QAccessibleInterface *> texts;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (iface->child(i)->role() == QAccessible::StaticText)
+            texts.push_back(iface->child(i));
+    }
+    QCOMPARE(texts.size(), labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const int element = labels[i];
+        const QByteArray name(stage.element(element).name.data(),
+                              qsizetype(stage.element(element).name.size()));
+        QVERIFY2(texts[i]->text(QAccessible::Name) == text(stage.caption(element)), name);
+        const QRect drawn = scene.labelRect(element).translated(field);
+        QVERIFY2(texts[i]->rect() == drawn,
+                 qPrintable(QStringLiteral("%1 is read at (%2, %3) %4x%5, drawn at (%6, %7)")
+                                    .arg(QLatin1String(name))
+                                    .arg(texts[i]->rect().x())
+                                    .arg(texts[i]->rect().y())
+                                    .arg(texts[i]->rect().width())
+                                    .arg(texts[i]->rect().height())
+                                    .arg(drawn.x())
+                                    .arg(drawn.y())));
+    }
+    window->close();
 }
 
 QTEST_MAIN(tst_Accessibility)

@@ -5,6 +5,7 @@
 
 #include "stages.h"
 
+#include <QPaintEvent>
 #include <QScopeGuard>
 #include <QTest>
 #include <QtGui/private/qhighdpiscaling_p.h>
@@ -55,6 +56,21 @@ QString leftover(FormWindow *window)
             .arg(first.y());
 }
 
+// The region of every paint event that reaches the watched widget.
+class PaintRecorder : public QObject
+{
+public:
+    std::vector<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.push_back(static_cast<QPaintEvent *>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class tst_Uncovered : public QObject
@@ -66,6 +82,8 @@ private slots:
     void windowShowsItsElementsAfresh();
     void aTickShowsItsShipsMovesInItsOwnPaint_data();
     void aTickShowsItsShipsMovesInItsOwnPaint();
+    void aTickShowsEveryShipInOnePaint_data();
+    void aTickShowsEveryShipInOnePaint();
     void playLeavesNothingBehindAtAnyScale_data();
     void playLeavesNothingBehindAtAnyScale();
 };
@@ -159,6 +177,52 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
     });
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 3, 5000);
     QCOMPARE(seen, QStringList(3, QStringLiteral("clean")));
+}
+
+void tst_Uncovered::aTickShowsEveryShipInOnePaint_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::newRow("fleet") << FormId::Form7;
+    QTest::newRow("power") << FormId::Form3;
+    QTest::newRow("shadow clones") << FormId::Form4;
+}
+
+void tst_Uncovered::aTickShowsEveryShipInOnePaint()
+{
+    QFETCH(FormId, id);
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The test drives the clock itself.
+    window->intervalChanged(0);
+    settle();
+    const StageWindow &stage = window->stage();
+    const Scene &scene = window->fieldDisplay().scene();
+    std::vector<QRect> before;
+    for (int i = 0; i < stage.count(); ++i)
+        before.push_back(scene.spriteRect(i));
+
+    PaintRecorder recorder;
+    window->field()->installEventFilter(&recorder);
+    window->fieldDisplay().runTick();
+    window->field()->removeEventFilter(&recorder);
+
+    // Every ship of the drift table has moved to other pixels, and all of them, with what they
+    // uncovered, reached the screen in a single paint.
+    int moved = 0;
+    QRegion shipsNow;
+    for (int i = 0; i < stage.count(); ++i) {
+        if (stage.element(i).kind == ElementKind::PictureBox
+            && scene.spriteRect(i) != before[static_cast<std::size_t>(i)]) {
+            ++moved;
+            shipsNow += scene.spriteRect(i).intersected(window->field()->rect());
+        }
+    }
+    QCOMPARE(moved, int(Navigator::definition(id)->drift.size()));
+    QCOMPARE(int(recorder.paints.size()), 1);
+    QVERIFY((shipsNow - recorder.paints.front()).isEmpty());
+    if (window->devicePixelRatio() == 1)
+        QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }
 
 void tst_Uncovered::playLeavesNothingBehindAtAnyScale_data()

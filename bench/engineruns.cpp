@@ -31,7 +31,7 @@ void driftTick(benchmark::State &state)
     NoDisplay display;
     fleet.setDisplay(&display);
     for (auto _ : state) {
-        const TickResult result = DriftTick::run(fleet);
+        TickResult result = DriftTick::run(fleet);
         benchmark::DoNotOptimize(result);
     }
     state.counters["ships"] = double(fleet.drifters().size());
@@ -48,11 +48,21 @@ void practiceFlight(benchmark::State &state)
     for (auto _ : state) {
         practice.setLeft(shot, designed.left);
         practice.setTop(shot, designed.top);
-        const FlightResult result = ShotFlight::run(practice, 1);
+        FlightResult result = ShotFlight::run(practice, 1);
         steps = result.steps;
         benchmark::DoNotOptimize(result);
     }
     state.counters["steps"] = steps;
+}
+
+// Whether a run ended in an error. Google Benchmark 1.7 (Debian 12) flags it; 1.8 and later
+// (Debian 13) tell it as a kind of skip.
+template<typename Run> bool failed(const Run &run)
+{
+    if constexpr (requires { run.error_occurred; })
+        return run.error_occurred;
+    else
+        return run.skipped != decltype(run.skipped) {};
 }
 
 // Keeps each benchmark's time per iteration instead of printing it.
@@ -64,7 +74,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (!run.error_occurred)
+            if (!failed(run))
                 results[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
     }

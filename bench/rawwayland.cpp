@@ -6,6 +6,7 @@
 
 #include <wayland-client.h>
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ constexpr std::uint32_t BackPixel = 0xffffffff;
 constexpr int BytesPerPixel = 4;
 // Two buffers, as Qt's backing store keeps: one the compositor holds, one to draw into.
 constexpr std::size_t BufferCount = 2;
+// How long a step waits for the compositor to give a buffer back before the climb is given
+// up: a compositor that shows nothing of the window may keep both for good.
+constexpr int ReleaseWaitMs = 1000;
+// A climb that takes longer is paced by the compositor's frames, not by its round trips:
+// weston 14 gives a buffer back only once it has drawn it on its next frame.
+constexpr qint64 ClimbBudgetMs = 3000;
 
 } // namespace
 
@@ -52,16 +59,40 @@ struct RawWayland::Connection
     QSize size;
     bool configured = false;
 
+    // A buffer the compositor does not hold, or none when it has given neither back within
+    // ReleaseWaitMs.
     Buffer *freeBuffer()
     {
+        QElapsedTimer waited;
+        waited.start();
         for (;;) {
             for (Buffer &b : buffers) {
                 if (!b.busy)
                     return &b;
             }
-            if (wl_display_dispatch(display) < 0)
+            const int left = ReleaseWaitMs - int(waited.elapsed());
+            if (left <= 0 || !awaitEvents(left))
                 return nullptr;
         }
+    }
+
+    // Reads and handles what the compositor has sent, waiting at most `milliseconds` for it.
+    bool awaitEvents(int milliseconds)
+    {
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0)
+                return false;
+        }
+        if (wl_display_flush(display) < 0) {
+            wl_display_cancel_read(display);
+            return false;
+        }
+        pollfd readable {wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&readable, 1, milliseconds) <= 0) {
+            wl_display_cancel_read(display);
+            return false;
+        }
+        return wl_display_read_events(display) == 0 && wl_display_dispatch_pending(display) >= 0;
     }
 };
 
@@ -220,8 +251,8 @@ qint64 RawWayland::climb(QRect box, float top, float step, int steps)
                                   box.width(), box.height())
                                     .intersected(field);
         Connection::Buffer *b = w->freeBuffer();
-        if (!b)
-            break;
+        if (!b || clock.elapsed() > ClimbBudgetMs)
+            return -1;
         for (int y = place.top(); y <= place.bottom(); ++y) {
             std::uint32_t *row = b->pixels + std::size_t(y) * std::size_t(w->size.width());
             std::fill(row + place.left(), row + place.right() + 1, ShotPixel);

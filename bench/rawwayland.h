@@ -19,7 +19,8 @@ public:
     bool ready() const;
     // A shot's climb: at each step the box's pixels written at its pixel place in a buffer the
     // compositor does not hold, attached, committed and waited for. Returns the nanoseconds
-    // the climb took.
+    // the climb took, or -1 when the compositor kept every buffer for a second or the climb
+    // took more than three.
     qint64 climb(QRect box, float top, float step, int steps);
 
     // What the compositor's events are told of.

@@ -144,9 +144,7 @@ void WindowRuns::flight(FormWindow *window, int step)
     if (rawX11)
         raw = std::make_unique<RawX11>(rawPlace(window));
     // On Wayland the baseline is a plain client on the same compositor.
-    std::unique_ptr<RawWayland> rawWayland;
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        rawWayland = std::make_unique<RawWayland>(window->scene().bounds().size());
+    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 
     std::vector<qint64> flights, rawFlights;
     qint64 worstStep = 0;
@@ -180,9 +178,17 @@ void WindowRuns::flight(FormWindow *window, int step)
         if (raw && raw->ready())
             rawFlights.push_back(
                     raw->climb(column, designed.top, static_cast<float>(step), expected));
-        if (rawWayland && rawWayland->ready())
-            rawFlights.push_back(
-                    rawWayland->climb(column, designed.top, static_cast<float>(step), expected));
+        // A window of its own for each climb, mapped in front of the game's.
+        if (onWayland && rawWayland) {
+            RawWayland plain(window->scene().bounds().size());
+            const qint64 climb = plain.ready()
+                    ? plain.climb(column, designed.top, static_cast<float>(step), expected)
+                    : -1;
+            if (climb >= 0)
+                rawFlights.push_back(climb);
+            else
+                rawWayland = false;
+        }
     }
     window->field()->removeEventFilter(this);
     watched = nullptr;

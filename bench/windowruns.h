@@ -40,6 +40,9 @@ private:
     Navigator &navigator;
     bool quick;
     bool rawX11;
+    // False once the compositor has paced a plain client's climb by its frames: the climbs after
+    // it are not tried.
+    bool rawWayland = true;
     QObject *watched = nullptr;
     QElapsedTimer clock;
     std::vector<qint64> paintTimes; // nanoseconds on `clock`, one per paint of the field

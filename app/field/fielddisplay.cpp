@@ -133,6 +133,15 @@ void FieldDisplay::spriteMoved(int element, const Sprite &before)
     }
     freshlyDrawn = element;
     const QRect old = uncovered(was, pixels.spriteRect(element)).intersected(pixels.bounds());
+    // A ship drifting over the plain field draws what it left with itself: one drawing, where
+    // the strip would otherwise be composed on its own at the tick's end.
+    if (ticking && !old.isEmpty()) {
+        const QRect both = pixels.drawSpriteLeaving(element, old);
+        if (!both.isEmpty()) {
+            tickShown += both;
+            return;
+        }
+    }
     if (!old.isEmpty()) {
         QRect &trail = swept[static_cast<std::size_t>(element)];
         if (trail.isNull())

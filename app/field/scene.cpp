@@ -233,7 +233,27 @@ QRect Scene::labelRect(int element) const
 
 void Scene::openBatch()
 {
+    if (unpainted.size() > 1)
+        trimUnpainted();
     batching = true;
+}
+
+void Scene::trimUnpainted()
+{
+    std::vector<bool> covered(unpainted.size(), false);
+    for (std::size_t later = 1; later < unpainted.size(); ++later) {
+        const QRegion clip = unpainted[later].clip();
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            if (!covered[earlier])
+                covered[earlier] = unpainted[earlier].subtract(clip, unpainted[later].bounds);
+        }
+    }
+    std::vector<Drawing> left;
+    for (std::size_t i = 0; i < unpainted.size(); ++i) {
+        if (!covered[i])
+            left.push_back(std::move(unpainted[i]));
+    }
+    unpainted = std::move(left);
 }
 
 void Scene::closeBatch()
@@ -268,6 +288,12 @@ void Scene::record(Drawing &&drawing)
     }
     if (keeps == Keeps::Everything)
         return;
+    // A batch's drawings wait for the paint that follows it, which replays them in order, a
+    // later one over an earlier.
+    if (batching) {
+        unpainted.push_back(std::move(drawing));
+        return;
+    }
     // What this drawing covers, the earlier ones no longer need to paint: held drawings stay
     // as few as the places they cover, however long the window waits for its next paint
     // (minimised, say).
@@ -304,6 +330,8 @@ void Scene::replay(QPainter &painter, const Drawing &drawing) const
         if (!drawing.clipped) {
             if (drawing.surface)
                 painter.fillRect(drawing.bounds, back);
+            if (!drawing.strip.isEmpty())
+                painter.fillRect(drawing.strip, back);
             for (const Placed &box : drawing.boxes)
                 painter.drawImage(box.place.topLeft(),
                                   boxImages[static_cast<std::size_t>(box.element)]);
@@ -318,11 +346,15 @@ void Scene::replay(QPainter &painter, const Drawing &drawing) const
             painter.fillRect(drawing.bounds, back);
             drawSurface(painter, drawing.bounds, drawing.lines);
         }
+        if (!drawing.strip.isEmpty())
+            painter.fillRect(drawing.strip, back);
         for (const Placed &box : drawing.boxes)
             painter.drawImage(box.place.topLeft(),
                               boxImages[static_cast<std::size_t>(box.element)]);
         return;
     }
+    // Strips are drawn with their box at whole scales only.
+    Q_ASSERT(drawing.strip.isEmpty());
     // At a fractional scale a box's image is a device pixel wider or taller than its place
     // where the place's edges round apart, and Qt rounds a clip's width apart from its left:
     // the clip and every box go to the device pixels of their places, counted here, so that
@@ -357,24 +389,54 @@ void Scene::replay(QPainter &painter, const Drawing &drawing) const
 
 QRect Scene::drawSprite(int element)
 {
+    return drawBox(element, {});
+}
+
+QRect Scene::drawSpriteLeaving(int element, const QRect &strip)
+{
+    const QRect place = spriteRect(element);
+    const QRect both = place.united(strip);
+    // The strip lies beside the place, along a whole edge of it, so that the two make one
+    // rectangle.
+    const qint64 area
+            = qint64(place.width()) * place.height() + qint64(strip.width()) * strip.height();
+    if (!wholePixels || strip.isEmpty() || place.intersects(strip) || !field.contains(both)
+        || qint64(both.width()) * both.height() != area) {
+        return {};
+    }
+    for (const SurfaceItem &item : surfaceItems) {
+        if (meets(item.covers, strip))
+            return {};
+    }
+    for (int other : pictureBoxes) {
+        if (other != element && meets(spriteRect(other), strip))
+            return {};
+    }
+    return drawBox(element, strip);
+}
+
+QRect Scene::drawBox(int element, const QRect &strip)
+{
     const QRect place = spriteRect(element).intersected(field);
     if (place.isEmpty())
         return {};
+    const QRect both = place.united(strip);
     Drawing drawing;
-    drawing.bounds = place;
+    drawing.bounds = both;
+    drawing.strip = strip;
     for (int front : pictureBoxes) {
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
         if (!over.isEmpty() && drawing.subtract(QRegion(over), over))
-            return place;
+            return both;
     }
     drawing.boxes.push_back({element, spriteRect(element)});
     // Unless a box in front covers part of it, the box draws its own place and nothing else
     // of the field.
-    drawing.clipped = !wholePixels || !drawing.shape.isEmpty() || drawing.bounds != place;
+    drawing.clipped = !wholePixels || !drawing.shape.isEmpty() || drawing.bounds != both;
     record(std::move(drawing));
-    return place;
+    return both;
 }
 
 Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)

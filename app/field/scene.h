@@ -56,6 +56,12 @@ public:
     // Draws the picture box at its place now, where no picture box in front of it covers it.
     // Returns the pixels that changed, clipped to the field.
     QRect drawSprite(int element);
+    // Draws the picture box at its place now together with the strip of the field it has just
+    // left, where that strip is the back colour alone beside it: no label, line or other box
+    // lies on the strip, and both are whole in the field at a whole scale. Returns the pixels that
+    // changed; where the strip must be composed on its own, nothing is drawn and the result is
+    // empty.
+    QRect drawSpriteLeaving(int element, const QRect &strip);
     // Draws everything that lies in the rectangle as it stands now, the surface first, then the
     // picture boxes from the back to the front.
     void compose(const QRect &area);
@@ -78,9 +84,14 @@ public:
 
     // While a batch is open the drawings into the kept pixels share one painter for each
     // image, which saves setting one up for each of a tick's many small boxes; the kept
-    // pixels are read only once the batch has closed.
+    // pixels are read only once the batch has closed. A batch's drawings are painted as a
+    // whole right after it: they are not trimmed against each other as they are made, only
+    // when the next batch opens with them still unpainted (the window hidden, say).
     void openBatch();
     void closeBatch();
+    // How many drawings wait for the next paint: as few as the places they cover, however
+    // long the window waits for it.
+    std::size_t heldDrawings() const { return unpainted.size(); }
 
 private:
     // A picture box at its place when it was drawn.
@@ -101,6 +112,7 @@ private:
         // nothing is left.
         bool subtract(const QRegion &covered, const QRect &coveredBounds);
         bool surface = false;
+        QRect strip; // the back colour beside a box that has just left it, drawn before the box
         // Whether what it draws must be held to its clip: not where it draws nothing beyond
         // it, a plain strip of the back colour or boxes wholly inside it, at a whole scale.
         bool clipped = true;
@@ -140,6 +152,11 @@ private:
     // drawing for the next paint.
     void record(Drawing &&drawing);
     void replay(QPainter &painter, const Drawing &drawing) const;
+    // The box at its place and, when given, the plain strip beside it, less what boxes in
+    // front of it cover.
+    QRect drawBox(int element, const QRect &strip);
+    // Leaves out of each held drawing what later ones cover, and drops those left empty.
+    void trimUnpainted();
     // The device pixels that show the given layout pixels: each edge at the device pixel
     // nearest to it, so that places side by side share their edge and a place holds every
     // device pixel of the places inside it, at any scale.

@@ -84,6 +84,9 @@ private slots:
     void aTickShowsItsShipsMovesInItsOwnPaint();
     void aTickShowsEveryShipInOnePaint_data();
     void aTickShowsEveryShipInOnePaint();
+    void aShipLeavingALabelShowsTheLabelAgain();
+    void ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces_data();
+    void ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces();
     void playLeavesNothingBehindAtAnyScale_data();
     void playLeavesNothingBehindAtAnyScale();
 };
@@ -223,6 +226,74 @@ void tst_Uncovered::aTickShowsEveryShipInOnePaint()
     QVERIFY((shipsNow - recorder.paints.front()).isEmpty());
     if (window->devicePixelRatio() == 1)
         QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
+}
+
+void tst_Uncovered::aShipLeavingALabelShowsTheLabelAgain()
+{
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The test drives the clock itself.
+    window->intervalChanged(0);
+    settle();
+    if (window->devicePixelRatio() != 1)
+        QSKIP("the screen is compared at one device pixel a pixel");
+    // The ship sails along the long label's row, its right edge over the label's text.
+    StageWindow &stage = window->stage();
+    const Element &label = stage.element(stage.indexOf("Label1"));
+    const int ship = stage.indexOf("Picture2");
+    stage.setTop(ship, label.top);
+    stage.setLeft(ship, label.left + 3000);
+    settle();
+    QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
+    // Each tick shows the label again where the ship has left it.
+    for (int i = 0; i < 12; ++i) {
+        window->fieldDisplay().runTick();
+        QVERIFY2(firstDifferenceFromFresh(window) == QPoint(-1, -1),
+                 qPrintable(QStringLiteral("after tick %1").arg(i + 1)));
+    }
+}
+
+void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces_data()
+{
+    QTest::addColumn<FormId>("id");
+    QTest::newRow("fleet") << FormId::Form7;
+    QTest::newRow("power") << FormId::Form3;
+}
+
+void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
+{
+    QFETCH(FormId, id);
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(id);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The test drives the clock itself.
+    window->intervalChanged(0);
+    settle();
+    const Scene &scene = window->fieldDisplay().scene();
+    if (scene.devicePixelRatio() != 1)
+        QSKIP("the scene keeps every pixel at other scales, and holds no drawings");
+    // Hidden, the window paints nothing, and what each tick draws waits for it. What later
+    // ticks draw over leaves it, so that the drawings held stay as many as the pieces the
+    // ships' paths cut the field into, once the ships have crossed it.
+    window->hide();
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            window->fieldDisplay().runTick();
+        return scene.heldDrawings();
+    };
+    const std::size_t crossed = ticks(300);
+    QVERIFY(crossed > 0);
+    const std::size_t later = ticks(1200);
+    QVERIFY2(later < 2 * crossed,
+             qPrintable(QStringLiteral("%1 drawings held after 1500 ticks, %2 after 300")
+                                .arg(later)
+                                .arg(crossed)));
+    // Shown again, the window shows the field as it stands.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    settle();
+    QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }
 
 void tst_Uncovered::playLeavesNothingBehindAtAnyScale_data()

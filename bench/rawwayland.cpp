@@ -32,6 +32,10 @@ constexpr std::size_t MaxBuffers = 5;
 // before the climb is given up: a compositor that shows nothing of the window may keep them
 // for good.
 constexpr int ReleaseWaitMs = 1000;
+// The white field's commits when the window is mapped, before any climb: by then the window
+// has made the buffers that the compositor's pace needs, as the game's window has made its
+// own by the time a shot flies.
+constexpr int WarmUpCommits = 10;
 // A climb that takes longer is paced by the compositor's frames, not by its round trips.
 constexpr qint64 ClimbBudgetMs = 3000;
 
@@ -63,6 +67,8 @@ struct RawWayland::Connection
     // Every box drawn since the window was mapped, on the white field.
     QRegion drawn;
     bool configured = false;
+    // The white field's first commits all went through.
+    bool warmedUp = false;
 
     std::size_t pixelCount() const
     {
@@ -113,8 +119,8 @@ struct RawWayland::Connection
         return b;
     }
 
-    // A buffer of its own memory, as Qt's are, placed last: a copy of everything shown so far
-    // has yet to be brought into it.
+    // A buffer of its own memory, as Qt's are, placed last: white, or once a box was drawn
+    // with everything shown yet to be brought into it.
     Buffer *newBuffer()
     {
         const std::size_t stride = std::size_t(size.width()) * BytesPerPixel;
@@ -136,7 +142,7 @@ struct RawWayland::Connection
         b->buffer = wl_shm_pool_create_buffer(b->pool, 0, size.width(), size.height(), int(stride),
                                               WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b->buffer, &bufferListener, b.get());
-        if (buffers.empty())
+        if (drawn.isEmpty())
             std::fill(b->pixels, b->pixels + pixelCount(), BackPixel);
         else
             b->stale = QRect(QPoint(0, 0), size);
@@ -266,14 +272,17 @@ RawWayland::RawWayland(const QSize &window) : w(std::make_unique<Connection>())
         if (wl_display_dispatch(w->display) < 0)
             return;
     }
-    Connection::Buffer *first = w->drawable();
-    if (!first)
-        return;
-    wl_surface_attach(w->surface, first->buffer, 0, 0);
-    wl_surface_damage(w->surface, 0, 0, window.width(), window.height());
-    first->busy = true;
-    wl_surface_commit(w->surface);
-    wl_display_roundtrip(w->display);
+    for (int i = 0; i < WarmUpCommits; ++i) {
+        Connection::Buffer *b = w->drawable();
+        if (!b)
+            return;
+        wl_surface_attach(w->surface, b->buffer, 0, 0);
+        wl_surface_damage(w->surface, 0, 0, window.width(), window.height());
+        b->busy = true;
+        wl_surface_commit(w->surface);
+        wl_display_roundtrip(w->display);
+    }
+    w->warmedUp = true;
 }
 
 RawWayland::~RawWayland()
@@ -305,7 +314,7 @@ RawWayland::~RawWayland()
 
 bool RawWayland::ready() const
 {
-    return w->display && w->surface && w->configured && !w->buffers.empty();
+    return w->warmedUp;
 }
 
 int RawWayland::buffers() const

@@ -250,7 +250,8 @@ void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
                            .arg(of(wayland, key, "stalls"))
                            .arg(of(wayland, key, "passes") * steps),
                    stepAndFlight(step, of(wayland, key, "ns")),
-                   QStringLiteral("raw wl_shm attach + commit + round trip: %1")
+                   QStringLiteral("raw wl_shm attach + commit + round trip, %1 buffers: %2")
+                           .arg(of(wayland, key, "rawBuffers"))
                            .arg(stepAndFlight(rawStep, of(wayland, key, "rawNs"))),
                    BenchTable::times(step / rawStep), QStringLiteral("≤ 1.5×"),
                    verdict(step / rawStep <= WaylandStepGoal)});

@@ -3,6 +3,7 @@
 #include "xdg-shell-client-protocol.h"
 
 #include <QElapsedTimer>
+#include <QRegion>
 
 #include <wayland-client.h>
 
@@ -11,10 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,13 +25,18 @@ constexpr float TwipsPerPixel = 15.0f;
 constexpr std::uint32_t ShotPixel = 0xff808080;
 constexpr std::uint32_t BackPixel = 0xffffffff;
 constexpr int BytesPerPixel = 4;
-// Two buffers, as Qt's backing store keeps: one the compositor holds, one to draw into.
-constexpr std::size_t BufferCount = 2;
-// How long a step waits for the compositor to give a buffer back before the climb is given
-// up: a compositor that shows nothing of the window may keep both for good.
+// At most as many buffers as Qt's shared-memory backing store keeps (its MAX_BUFFERS, Qt 6.4
+// and 6.8 alike): a further one is made only while the compositor holds every one there is.
+constexpr std::size_t MaxBuffers = 5;
+// How long a step waits for the compositor to give a buffer back once it holds all of them
+// before the climb is given up: a compositor that shows nothing of the window may keep them
+// for good.
 constexpr int ReleaseWaitMs = 1000;
-// A climb that takes longer is paced by the compositor's frames, not by its round trips:
-// weston 14 gives a buffer back only once it has drawn it on its next frame.
+// The white field's commits when the window is mapped, before any climb: by then the window
+// has made the buffers that the compositor's pace needs, as the game's window has made its
+// own by the time a shot flies.
+constexpr int WarmUpCommits = 10;
+// A climb that takes longer is paced by the compositor's frames, not by its round trips.
 constexpr qint64 ClimbBudgetMs = 3000;
 
 } // namespace
@@ -39,9 +45,12 @@ struct RawWayland::Connection
 {
     struct Buffer
     {
+        wl_shm_pool *pool = nullptr;
         wl_buffer *buffer = nullptr;
         std::uint32_t *pixels = nullptr;
         bool busy = false;
+        // What was drawn into the other buffers since this one was last drawn into.
+        QRegion stale;
     };
 
     wl_display *display = nullptr;
@@ -52,28 +61,122 @@ struct RawWayland::Connection
     wl_surface *surface = nullptr;
     xdg_surface *shellSurface = nullptr;
     xdg_toplevel *toplevel = nullptr;
-    wl_shm_pool *pool = nullptr;
-    std::array<Buffer, BufferCount> buffers;
-    void *memory = nullptr;
-    std::size_t bytes = 0;
+    // The last drawn into first, as Qt's backing store orders its buffers.
+    std::vector<std::unique_ptr<Buffer>> buffers;
     QSize size;
+    // Every box drawn since the window was mapped, on the white field.
+    QRegion drawn;
     bool configured = false;
+    // The white field's first commits all went through.
+    bool warmedUp = false;
 
-    // A buffer the compositor does not hold, or none when it has given neither back within
-    // ReleaseWaitMs.
-    Buffer *freeBuffer()
+    std::size_t pixelCount() const
     {
+        return std::size_t(size.width()) * std::size_t(size.height());
+    }
+
+    // The buffer to draw the next step into, by Qt's backing store's rule: the last drawn into
+    // that the compositor does not hold; else a new one while there are fewer than MaxBuffers;
+    // else the first given back, waiting at most ReleaseWaitMs. It then holds what the last
+    // one showed, and comes first. None when the wait ran out or a buffer could not be made.
+    Buffer *drawable()
+    {
+        Buffer *b = nullptr;
         QElapsedTimer waited;
         waited.start();
-        for (;;) {
-            for (Buffer &b : buffers) {
-                if (!b.busy)
-                    return &b;
+        while (!b) {
+            for (const auto &candidate : buffers) {
+                if (!candidate->busy) {
+                    b = candidate.get();
+                    break;
+                }
+            }
+            if (!b && buffers.size() < MaxBuffers) {
+                b = newBuffer();
+                if (!b)
+                    return nullptr;
             }
             const int left = ReleaseWaitMs - int(waited.elapsed());
-            if (left <= 0 || !awaitEvents(left))
+            if (!b && (left <= 0 || !awaitEvents(left)))
                 return nullptr;
         }
+        // Brought up to what was shown last, as Qt 6.8 does: only what was drawn elsewhere
+        // since (Qt 6.4 copies the whole buffer, to the same pixels).
+        const Buffer *last = buffers.front().get();
+        if (b != last) {
+            for (const QRect &r : b->stale) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    const std::size_t row = std::size_t(y) * std::size_t(size.width());
+                    std::copy(last->pixels + row + r.left(), last->pixels + row + r.right() + 1,
+                              b->pixels + row + r.left());
+                }
+            }
+            const auto at = std::find_if(buffers.begin(), buffers.end(),
+                                         [b](const auto &p) { return p.get() == b; });
+            std::rotate(buffers.begin(), at, at + 1);
+        }
+        b->stale = QRegion();
+        return b;
+    }
+
+    // A buffer of its own memory, as Qt's are, placed last: white, or once a box was drawn
+    // with everything shown yet to be brought into it.
+    Buffer *newBuffer()
+    {
+        const std::size_t stride = std::size_t(size.width()) * BytesPerPixel;
+        const std::size_t bytes = stride * std::size_t(size.height());
+        const int fd = memfd_create("raw-wayland", MFD_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        void *memory = ftruncate(fd, off_t(bytes)) == 0
+                ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                : MAP_FAILED;
+        if (memory == MAP_FAILED) {
+            close(fd);
+            return nullptr;
+        }
+        auto b = std::make_unique<Buffer>();
+        b->pixels = static_cast<std::uint32_t *>(memory);
+        b->pool = wl_shm_create_pool(shm, fd, int(bytes));
+        close(fd);
+        b->buffer = wl_shm_pool_create_buffer(b->pool, 0, size.width(), size.height(), int(stride),
+                                              WL_SHM_FORMAT_XRGB8888);
+        wl_buffer_add_listener(b->buffer, &bufferListener, b.get());
+        if (drawn.isEmpty())
+            std::fill(b->pixels, b->pixels + pixelCount(), BackPixel);
+        else
+            b->stale = QRect(QPoint(0, 0), size);
+        buffers.push_back(std::move(b));
+        return buffers.back().get();
+    }
+
+    // Writes the box into the buffer and tells the other buffers they lack it.
+    void draw(Buffer &b, const QRect &box)
+    {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            std::uint32_t *row = b.pixels + std::size_t(y) * std::size_t(size.width());
+            std::fill(row + box.left(), row + box.right() + 1, ShotPixel);
+        }
+        for (const auto &other : buffers) {
+            if (other.get() != &b)
+                other->stale += box;
+        }
+        drawn += box;
+    }
+
+    // Whether the last buffer drawn into holds exactly the white field with every box drawn.
+    bool showsWhatWasDrawn() const
+    {
+        if (buffers.empty())
+            return false;
+        std::vector<std::uint32_t> expected(pixelCount(), BackPixel);
+        for (const QRect &r : drawn) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto row = expected.begin() + y * size.width();
+                std::fill(row + r.left(), row + r.right() + 1, ShotPixel);
+            }
+        }
+        return std::equal(expected.begin(), expected.end(), buffers.front()->pixels);
     }
 
     // Reads and handles what the compositor has sent, waiting at most `milliseconds` for it.
@@ -94,6 +197,10 @@ struct RawWayland::Connection
         }
         return wl_display_read_events(display) == 0 && wl_display_dispatch_pending(display) >= 0;
     }
+
+    static void released(void *data, wl_buffer *) { static_cast<Buffer *>(data)->busy = false; }
+
+    static constexpr wl_buffer_listener bufferListener = {released};
 };
 
 namespace {
@@ -140,13 +247,6 @@ void toplevelCapabilities(void *, xdg_toplevel *, wl_array *) { }
 const xdg_toplevel_listener toplevelListener
         = {toplevelConfigure, toplevelClose, toplevelBounds, toplevelCapabilities};
 
-void released(void *data, wl_buffer *)
-{
-    static_cast<RawWayland::Connection::Buffer *>(data)->busy = false;
-}
-
-const wl_buffer_listener bufferListener = {released};
-
 } // namespace
 
 RawWayland::RawWayland(const QSize &window) : w(std::make_unique<Connection>())
@@ -160,33 +260,7 @@ RawWayland::RawWayland(const QSize &window) : w(std::make_unique<Connection>())
     if (!w->compositor || !w->shm || !w->shell)
         return;
     xdg_wm_base_add_listener(w->shell, &shellListener, nullptr);
-
     w->size = window;
-    const std::size_t stride = std::size_t(window.width()) * BytesPerPixel;
-    const std::size_t one = stride * std::size_t(window.height());
-    w->bytes = one * BufferCount;
-    const int fd = memfd_create("raw-wayland", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, off_t(w->bytes)) < 0) {
-        if (fd >= 0)
-            close(fd);
-        return;
-    }
-    w->memory = mmap(nullptr, w->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (w->memory == MAP_FAILED) {
-        w->memory = nullptr;
-        close(fd);
-        return;
-    }
-    w->pool = wl_shm_create_pool(w->shm, fd, int(w->bytes));
-    close(fd);
-    for (std::size_t i = 0; i < BufferCount; ++i) {
-        Connection::Buffer &b = w->buffers[i];
-        b.pixels = reinterpret_cast<std::uint32_t *>(static_cast<char *>(w->memory) + one * i);
-        std::fill(b.pixels, b.pixels + one / BytesPerPixel, BackPixel);
-        b.buffer = wl_shm_pool_create_buffer(w->pool, int(one * i), window.width(), window.height(),
-                                             int(stride), WL_SHM_FORMAT_XRGB8888);
-        wl_buffer_add_listener(b.buffer, &bufferListener, &b);
-    }
 
     w->surface = wl_compositor_create_surface(w->compositor);
     w->shellSurface = xdg_wm_base_get_xdg_surface(w->shell, w->surface);
@@ -198,26 +272,29 @@ RawWayland::RawWayland(const QSize &window) : w(std::make_unique<Connection>())
         if (wl_display_dispatch(w->display) < 0)
             return;
     }
-    Connection::Buffer &first = w->buffers[0];
-    wl_surface_attach(w->surface, first.buffer, 0, 0);
-    wl_surface_damage(w->surface, 0, 0, window.width(), window.height());
-    first.busy = true;
-    wl_surface_commit(w->surface);
-    wl_display_roundtrip(w->display);
+    for (int i = 0; i < WarmUpCommits; ++i) {
+        Connection::Buffer *b = w->drawable();
+        if (!b)
+            return;
+        wl_surface_attach(w->surface, b->buffer, 0, 0);
+        wl_surface_damage(w->surface, 0, 0, window.width(), window.height());
+        b->busy = true;
+        wl_surface_commit(w->surface);
+        wl_display_roundtrip(w->display);
+    }
+    w->warmedUp = true;
 }
 
 RawWayland::~RawWayland()
 {
     if (!w->display)
         return;
-    for (Connection::Buffer &b : w->buffers) {
-        if (b.buffer)
-            wl_buffer_destroy(b.buffer);
+    const std::size_t bytes = w->pixelCount() * BytesPerPixel;
+    for (const auto &b : w->buffers) {
+        wl_buffer_destroy(b->buffer);
+        wl_shm_pool_destroy(b->pool);
+        munmap(b->pixels, bytes);
     }
-    if (w->pool)
-        wl_shm_pool_destroy(w->pool);
-    if (w->memory)
-        munmap(w->memory, w->bytes);
     if (w->toplevel)
         xdg_toplevel_destroy(w->toplevel);
     if (w->shellSurface)
@@ -237,7 +314,12 @@ RawWayland::~RawWayland()
 
 bool RawWayland::ready() const
 {
-    return w->display && w->surface && w->pool && w->configured;
+    return w->warmedUp;
+}
+
+int RawWayland::buffers() const
+{
+    return int(w->buffers.size());
 }
 
 qint64 RawWayland::climb(QRect box, float top, float step, int steps)
@@ -250,18 +332,17 @@ qint64 RawWayland::climb(QRect box, float top, float step, int steps)
         const QRect place = QRect(box.x(), static_cast<int>(std::floor(top / TwipsPerPixel)),
                                   box.width(), box.height())
                                     .intersected(field);
-        Connection::Buffer *b = w->freeBuffer();
+        Connection::Buffer *b = w->drawable();
         if (!b || clock.elapsed() > ClimbBudgetMs)
             return -1;
-        for (int y = place.top(); y <= place.bottom(); ++y) {
-            std::uint32_t *row = b->pixels + std::size_t(y) * std::size_t(w->size.width());
-            std::fill(row + place.left(), row + place.right() + 1, ShotPixel);
-        }
+        w->draw(*b, place);
         wl_surface_attach(w->surface, b->buffer, 0, 0);
         wl_surface_damage(w->surface, place.x(), place.y(), place.width(), place.height());
         b->busy = true;
         wl_surface_commit(w->surface);
         wl_display_roundtrip(w->display);
     }
-    return clock.nsecsElapsed();
+    const qint64 took = clock.nsecsElapsed();
+    // A climb whose window ended up showing other pixels than it drew does not count.
+    return w->showsWhatWasDrawn() ? took : -1;
 }

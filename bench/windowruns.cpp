@@ -147,6 +147,7 @@ void WindowRuns::flight(FormWindow *window, int step)
     const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 
     std::vector<qint64> flights, rawFlights;
+    int rawBuffers = 0;
     qint64 worstStep = 0;
     int stalls = 0;
     int paints = 0;
@@ -188,6 +189,7 @@ void WindowRuns::flight(FormWindow *window, int step)
                 rawFlights.push_back(climb);
             else
                 rawWayland = false;
+            rawBuffers = std::max(rawBuffers, plain.buffers());
         }
     }
     window->field()->removeEventFilter(this);
@@ -206,6 +208,8 @@ void WindowRuns::flight(FormWindow *window, int step)
     print(key + ".stalls", stalls);
     if (!rawFlights.empty())
         print(key + ".rawNs", double(median(rawFlights)));
+    if (rawBuffers > 0)
+        print(key + ".rawBuffers", rawBuffers);
 }
 
 void WindowRuns::flights()

@@ -40,8 +40,8 @@ private:
     Navigator &navigator;
     bool quick;
     bool rawX11;
-    // False once the compositor has paced a plain client's climb by its frames: the climbs after
-    // it are not tried.
+    // False once a plain client's climb was given up (the compositor held all its buffers for
+    // a second, or paced it by its frames): the climbs after it are not tried.
     bool rawWayland = true;
     QObject *watched = nullptr;
     QElapsedTimer clock;

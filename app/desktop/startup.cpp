@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QScreen>
 #include <QStringList>
 
@@ -168,5 +169,10 @@ bool Startup::afterApplication()
     QApplication::setFont(Typeface::font({}));
     // Message boxes carry the common icon too.
     QApplication::setWindowIcon(Artwork::windowIcon());
+    // The title window's menu bar asks the session bus whether the desktop shows the menus
+    // itself, and waits for the bus to open: where none runs, D-Bus first tries to start one,
+    // about a millisecond. The bus opens here, on a thread of its own, while the title window
+    // lays out its labels.
+    sessionBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
     return true;
 }

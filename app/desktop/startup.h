@@ -14,9 +14,11 @@ public:
     // are read on a thread of their own while Qt starts.
     bool beforeApplication();
     // Once the application exists. False when the display's colours are too few for Qt to
-    // draw on (said on standard error; the game ends).
+    // draw on (said on standard error; the game ends). Else the session bus is opened on a
+    // thread of its own while the title window is made.
     bool afterApplication();
 
 private:
     std::future<bool> japaneseFace;
+    std::future<void> sessionBus;
 };

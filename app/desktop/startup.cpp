@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QScreen>
 #include <QStringList>
 
@@ -134,10 +135,22 @@ bool Startup::beforeApplication()
     // fontconfig reads its settings and its lists of faces once a program, for the check as
     // for Qt's first font. Here that happens while Qt starts, which waits mostly on the
     // display and on loading its plugins, and Qt's first font finds them read.
-    japaneseFace = std::async(std::launch::async, [] {
-        Typeface::families();
-        return Typeface::hasJapaneseFace();
-    });
+    //
+    // The title window's menu bar asks the session bus whether the desktop shows the menus
+    // itself, and waits for the bus to open: where none runs, D-Bus first tries to start one,
+    // about a millisecond. The same thread opens the bus once the application is made, while
+    // the title window lays out its labels. A thread started only then would wait for the
+    // processor the window is made on (the system puts a new thread beside the one that
+    // started it), until that thread blocked, at the menu bar.
+    std::promise<bool> face;
+    japaneseFace = face.get_future();
+    thread = std::async(std::launch::async,
+                        [face = std::move(face), made = applicationMade.get_future()]() mutable {
+                            Typeface::families();
+                            face.set_value(Typeface::hasJapaneseFace());
+                            if (made.get())
+                                QDBusConnection::sessionBus();
+                        });
     qInstallMessageHandler(startupMessages);
     return true;
 }
@@ -156,6 +169,7 @@ bool Startup::afterApplication()
                          "picorado: the display has %d-bit colours, too few for Qt to draw "
                          "on; start it on a display of 16 or 24 bits\n",
                          screen->depth());
+            applicationMade.set_value(false);
             return false;
         }
     }
@@ -168,5 +182,6 @@ bool Startup::afterApplication()
     QApplication::setFont(Typeface::font({}));
     // Message boxes carry the common icon too.
     QApplication::setWindowIcon(Artwork::windowIcon());
+    applicationMade.set_value(true);
     return true;
 }

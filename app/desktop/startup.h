@@ -14,9 +14,14 @@ public:
     // are read on a thread of their own while Qt starts.
     bool beforeApplication();
     // Once the application exists. False when the display's colours are too few for Qt to
-    // draw on (said on standard error; the game ends).
+    // draw on (said on standard error; the game ends). Else the same thread opens the session
+    // bus while the title window is made.
     bool afterApplication();
 
 private:
+    // The installed faces, then the session bus. Declared before the promise it waits on, so
+    // that a start ended in between breaks the promise before the thread is waited for.
+    std::future<void> thread;
     std::future<bool> japaneseFace;
+    std::promise<bool> applicationMade;
 };

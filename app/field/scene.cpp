@@ -271,7 +271,7 @@ void Scene::record(Drawing &&drawing)
         auto draw = [&](QPainter &painter) {
             painter.save();
             painter.translate(-k.where.topLeft());
-            replay(painter, drawing);
+            replay(painter, drawing, k.where);
             painter.restore();
         };
         if (!batching) {
@@ -324,7 +324,7 @@ QRegion Scene::repaintArea(const QRegion &changed) const
     return area;
 }
 
-void Scene::replay(QPainter &painter, const Drawing &drawing) const
+void Scene::replay(QPainter &painter, const Drawing &drawing, const QRect &onto) const
 {
     if (wholePixels) {
         if (!drawing.clipped) {
@@ -344,7 +344,7 @@ void Scene::replay(QPainter &painter, const Drawing &drawing) const
             painter.setClipRegion(drawing.shape, Qt::IntersectClip);
         if (drawing.surface) {
             painter.fillRect(drawing.bounds, back);
-            drawSurface(painter, drawing.bounds, drawing.lines);
+            drawSurface(painter, drawing.bounds.intersected(onto), drawing.lines);
         }
         if (!drawing.strip.isEmpty())
             painter.fillRect(drawing.strip, back);
@@ -376,7 +376,7 @@ void Scene::replay(QPainter &painter, const Drawing &drawing) const
         // other way.
         painter.fillRect(deviceRect(drawing.bounds), back);
         painter.setWorldTransform(world);
-        drawSurface(painter, drawing.bounds, drawing.lines);
+        drawSurface(painter, drawing.bounds.intersected(onto), drawing.lines);
         painter.setWorldTransform(devicePixels);
     }
     for (const Placed &box : drawing.boxes) {
@@ -515,10 +515,10 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
     std::erase_if(unpainted, [&](Drawing &drawing) {
         if (drawing.clipped) {
             painter.save();
-            replay(painter, drawing);
+            replay(painter, drawing, field);
             painter.restore();
         } else {
-            replay(painter, drawing);
+            replay(painter, drawing, field);
         }
         return drawing.subtract(region, regionBounds);
     });
@@ -540,7 +540,8 @@ void Scene::paintAfresh(QPainter &painter, const QRegion &region)
         return;
     painter.save();
     replay(painter,
-           composition(inField.boundingRect(), inField.rectCount() == 1 ? QRegion() : inField));
+           composition(inField.boundingRect(), inField.rectCount() == 1 ? QRegion() : inField),
+           field);
     painter.restore();
 }
 

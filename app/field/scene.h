@@ -151,7 +151,10 @@ private:
     // Draws into the kept pixels and, where the backing store keeps the rest, holds the
     // drawing for the next paint.
     void record(Drawing &&drawing);
-    void replay(QPainter &painter, const Drawing &drawing) const;
+    // Only what meets the part of the field the painter's device holds (onto) is drawn: a
+    // button's kept pixels need none of the labels elsewhere, each of which is laid out again
+    // for every drawing of it.
+    void replay(QPainter &painter, const Drawing &drawing, const QRect &onto) const;
     // The box at its place and, when given, the plain strip beside it, less what boxes in
     // front of it cover.
     QRect drawBox(int element, const QRect &strip);

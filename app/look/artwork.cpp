@@ -2,12 +2,19 @@
 
 #include <array>
 
+// Each picture is XPM, which is C: an array of its lines, compiled in. Qt reads such an array
+// straight into an image, where a file or resource goes through its image reader, which also
+// asks every image format plugin installed whether it reads the picture.
+#include "icon.xpm"
+#include "launcher.xpm"
+#include "ship.xpm"
+#include "shot.xpm"
+
 namespace {
 
-QImage load(const char *path)
+QImage load(const char *const picture[])
 {
-    QImage picture(QString::fromLatin1(path));
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return QImage(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -16,15 +23,15 @@ const QImage &Artwork::image(ImageId id)
 {
     static const std::array<QImage, 4> pictures = {
             QImage(),
-            load(":/assets/launcher.xpm"),
-            load(":/assets/shot.xpm"),
-            load(":/assets/ship.xpm"),
+            load(launcher_xpm),
+            load(shot_xpm),
+            load(ship_xpm),
     };
     return pictures[static_cast<std::size_t>(id)];
 }
 
 QIcon Artwork::windowIcon()
 {
-    static const QIcon icon(QStringLiteral(":/assets/icon.xpm"));
+    static const QIcon icon(QPixmap::fromImage(QImage(icon_xpm)));
     return icon;
 }

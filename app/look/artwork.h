@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QImage>
 
-// The game's pictures, compiled in as resources.
+// The game's pictures and its window icon, compiled in.
 class Artwork
 {
 public:

@@ -5,7 +5,9 @@
 #include "xtestinput.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -41,6 +43,44 @@ protected:
 private:
     IdleScheduler &scheduler;
     std::optional<QEvent::Type> held;
+};
+
+// A button over part of a label and of a line, and a label away from it.
+constexpr std::array<Element, 4> coveredLayout = {
+        Element {.name = "Command1",
+                 .kind = ElementKind::Button,
+                 .caption = "OK",
+                 .left = 600,
+                 .top = 600,
+                 .width = 1500,
+                 .height = 600},
+        Element {.name = "Label1",
+                 .kind = ElementKind::Label,
+                 .caption = "Label under the button",
+                 .left = 300,
+                 .top = 450,
+                 .width = 1500,
+                 .height = 600,
+                 .back = Colour::PureGreen},
+        Element {.name = "Line1",
+                 .kind = ElementKind::Line,
+                 .from = {.x = 0, .y = 1050},
+                 .to = {.x = 3000, .y = 1050}},
+        Element {.name = "Label2",
+                 .kind = ElementKind::Label,
+                 .caption = "Label elsewhere",
+                 .left = 300,
+                 .top = 2100,
+                 .width = 2400,
+                 .height = 600,
+                 .back = Colour::PureGreen},
+};
+
+constexpr StageDefinition covered = {
+        .name = "covered",
+        .clientWidth = 4500,
+        .clientHeight = 3000,
+        .layout = coveredLayout,
 };
 
 // Lets the loop run for a while, Qt's own repaints included.
@@ -79,6 +119,7 @@ private slots:
     void qtsOwnRepaintsKeepTheTrailAndTheButtons_data();
     void qtsOwnRepaintsKeepTheTrailAndTheButtons();
     void aFlightShowsAsManyFramesAsTheScreenCan();
+    void aButtonKeepsWhatLiesUnderIt();
 };
 
 void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons_data()
@@ -221,6 +262,31 @@ void tst_KeptPixels::aFlightShowsAsManyFramesAsTheScreenCan()
                              practice->scene().canvas().convertToFormat(QImage::Format_RGB32),
                              buttonPlaces(practice, practice->devicePixelRatio())),
              QPoint(-1, -1));
+}
+
+void tst_KeptPixels::aButtonKeepsWhatLiesUnderIt()
+{
+    StageWindow stage(covered);
+    stage.load();
+    Scene scene(stage, 1, Scene::Keeps::UnderButtons);
+    const QRect field = scene.bounds();
+    const QRect button = scene.labelRect(0);
+    // The first paint composes the whole field.
+    QImage shown(field.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter first(&shown);
+    scene.paint(first, QRegion(field), false);
+    first.end();
+    // Qt repaints the field under the button from what the scene keeps there, whenever the
+    // button changes its look.
+    QImage again(field.size(), QImage::Format_RGB32);
+    again.fill(Qt::black);
+    QPainter repaint(&again);
+    scene.paint(repaint, QRegion(button), true);
+    repaint.end();
+    const QImage under = shown.copy(button);
+    QVERIFY(under.pixel(0, 0) != under.pixel(under.width() - 1, under.height() - 1));
+    QCOMPARE(again.copy(button), under);
 }
 
 QTEST_MAIN(tst_KeptPixels)

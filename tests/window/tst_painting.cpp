@@ -242,7 +242,7 @@ void tst_Painting::picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox()
     const QRect ship = practice->scene().spriteRect(practice->stage().liveTarget());
     QCOMPARE(ship.size(), QSize(145, 33));
     const QImage picture
-            = QImage(QStringLiteral(":/assets/ship.xpm")).convertToFormat(QImage::Format_RGB32);
+            = QImage(QStringLiteral(ASSETS_DIR "/ship.xpm")).convertToFormat(QImage::Format_RGB32);
     // The box shows the picture's columns 0 to 144 and rows 0 to 31 in place.
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 145; x += 4)

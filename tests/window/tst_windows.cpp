@@ -1,6 +1,5 @@
 #include "gamefixture.h"
 
-#include "look/artwork.h"
 #include "stages.h"
 
 #include <QGuiApplication>
@@ -66,7 +65,7 @@ void tst_Windows::everyWindowHasItsClientSizeCaptionIconAndFixedBorder()
     QCOMPARE(window->windowTitle(), caption);
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->windowIcon().pixmap(40, 40).toImage().convertToFormat(QImage::Format_RGB32),
-             Artwork::windowIcon().pixmap(40, 40).toImage().convertToFormat(QImage::Format_RGB32));
+             QImage(QStringLiteral(ASSETS_DIR "/icon.xpm")).convertToFormat(QImage::Format_RGB32));
     // Not resizable, with a close box but no minimise or maximise button.
     QCOMPARE(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowHandle()->flags();

@@ -131,17 +131,22 @@ void FieldDisplay::spriteMoved(int element, const Sprite &before)
             freshlyDrawn = -1;
         return;
     }
+    // A tick's moves are composed afresh where the ships stood and now stand, once all of
+    // them have moved.
+    if (ticking) {
+        freshlyDrawn = -1;
+        const QRect now = pixels.spriteRect(element);
+        // A sideways step: the two places make one rectangle.
+        if (now.top() == was.top() && now.size() == was.size() && now.intersects(was)) {
+            tickChanged += now.united(was).intersected(pixels.bounds());
+        } else {
+            tickChanged += was.intersected(pixels.bounds());
+            tickChanged += now.intersected(pixels.bounds());
+        }
+        return;
+    }
     freshlyDrawn = element;
     const QRect old = uncovered(was, pixels.spriteRect(element)).intersected(pixels.bounds());
-    // A ship drifting over the plain field draws what it left with itself: one drawing, where
-    // the strip would otherwise be composed on its own at the tick's end.
-    if (ticking && !old.isEmpty()) {
-        const QRect both = pixels.drawSpriteLeaving(element, old);
-        if (!both.isEmpty()) {
-            tickShown += both;
-            return;
-        }
-    }
     if (!old.isEmpty()) {
         QRect &trail = swept[static_cast<std::size_t>(element)];
         if (trail.isNull())
@@ -150,11 +155,7 @@ void FieldDisplay::spriteMoved(int element, const Sprite &before)
         scheduler.wake();
     }
     const QRect now = pixels.drawSprite(element);
-    if (now.isEmpty())
-        return;
-    if (ticking)
-        tickShown += now;
-    else
+    if (!now.isEmpty())
         area->paintSoon(pixels.repaintArea(now), Field::Ask::Move);
 }
 
@@ -189,25 +190,24 @@ void FieldDisplay::captionChanged(int element)
     scheduler.wake();
 }
 
-QRegion FieldDisplay::composeUncovered()
+QRegion FieldDisplay::takeUncovered()
 {
     QRegion region = std::exchange(marked, QRegion());
     for (int element : sweptElements)
         region += std::exchange(swept[static_cast<std::size_t>(element)], QRect());
     sweptElements.clear();
-    if (region.isEmpty())
-        return region;
-    freshlyDrawn = -1;
-    for (const QRect &r : region)
-        pixels.compose(r);
+    if (!region.isEmpty())
+        freshlyDrawn = -1;
     return region;
 }
 
 bool FieldDisplay::paintUncovered()
 {
-    const QRegion region = composeUncovered();
+    const QRegion region = takeUncovered();
     if (region.isEmpty())
         return false;
+    for (const QRect &r : region)
+        pixels.compose(r);
     area->paintSoon(pixels.repaintArea(region), Field::Ask::IdleRepaint);
     return true;
 }
@@ -220,16 +220,21 @@ bool FieldDisplay::paintPending() const
 void FieldDisplay::runTick()
 {
     clock.takeDue();
-    // Between the two, the moves are drawn into the scene and collected.
+    // Between the two, the moves are collected.
     ticking = true;
-    pixels.openBatch();
     DriftTick::run(stage);
     ticking = false;
     // Ticks run only while the loop is idle, and the tick's handler has returned: the ships'
-    // new places and what they uncovered are painted now, in one paint of the window.
-    const QRegion region = std::exchange(tickShown, QRegion()) + composeUncovered();
-    pixels.closeBatch();
-    if (!region.isEmpty())
+    // old and new places and every strip left since the last paint are painted now, in one
+    // paint of the window. No shot flies while ticks run, and nothing the field shows waits to
+    // be drawn: the paint composes its region afresh.
+    const QRegion region = std::exchange(tickChanged, QRegion()) + takeUncovered();
+    if (!region.isEmpty()) {
+        pixels.openBatch();
+        pixels.composeAfresh(region);
+        pixels.closeBatch();
         area->paintNow(pixels.repaintArea(region), Field::Ask::Tick);
+        pixels.holdUnshown();
+    }
     emit ticked();
 }

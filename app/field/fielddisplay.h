@@ -69,8 +69,9 @@ private:
     // The scale the window is shown at: its own, as the scene's is its screen's; a widget's is
     // rounded to 1/65536.
     qreal windowRatio() const;
-    // Draws what the moves since the last paint uncovered; returns where it drew.
-    QRegion composeUncovered();
+    // What the moves since the last paint uncovered, and the labels whose captions changed,
+    // which are composed afresh from then on.
+    QRegion takeUncovered();
     // The screen's frame, in nanoseconds.
     qint64 framePeriod() const;
 
@@ -85,7 +86,7 @@ private:
     std::vector<int> sweptElements;
     QRegion marked;
     int freshlyDrawn = -1; // the box the last move drew, while nothing else has been drawn since
-    QRegion tickShown; // the ships' new places, while a tick runs
+    QRegion tickChanged; // the ships' old and new places, while a tick runs
     bool ticking = false;
     bool wholeWindowFlush = false;
     QElapsedTimer shown; // since a refresh was last shown

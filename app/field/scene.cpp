@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -233,27 +234,7 @@ QRect Scene::labelRect(int element) const
 
 void Scene::openBatch()
 {
-    if (unpainted.size() > 1)
-        trimUnpainted();
     batching = true;
-}
-
-void Scene::trimUnpainted()
-{
-    std::vector<bool> covered(unpainted.size(), false);
-    for (std::size_t later = 1; later < unpainted.size(); ++later) {
-        const QRegion clip = unpainted[later].clip();
-        for (std::size_t earlier = 0; earlier < later; ++earlier) {
-            if (!covered[earlier])
-                covered[earlier] = unpainted[earlier].subtract(clip, unpainted[later].bounds);
-        }
-    }
-    std::vector<Drawing> left;
-    for (std::size_t i = 0; i < unpainted.size(); ++i) {
-        if (!covered[i])
-            left.push_back(std::move(unpainted[i]));
-    }
-    unpainted = std::move(left);
 }
 
 void Scene::closeBatch()
@@ -263,7 +244,7 @@ void Scene::closeBatch()
         k.batch.reset();
 }
 
-void Scene::record(Drawing &&drawing)
+void Scene::keep(const Drawing &drawing)
 {
     for (Kept &k : kept) {
         if (!meets(drawing.bounds, k.where))
@@ -286,14 +267,13 @@ void Scene::record(Drawing &&drawing)
         }
         draw(*k.batch);
     }
+}
+
+void Scene::record(Drawing &&drawing)
+{
+    keep(drawing);
     if (keeps == Keeps::Everything)
         return;
-    // A batch's drawings wait for the paint that follows it, which replays them in order, a
-    // later one over an earlier.
-    if (batching) {
-        unpainted.push_back(std::move(drawing));
-        return;
-    }
     // What this drawing covers, the earlier ones no longer need to paint: held drawings stay
     // as few as the places they cover, however long the window waits for its next paint
     // (minimised, say).
@@ -327,34 +307,16 @@ QRegion Scene::repaintArea(const QRegion &changed) const
 void Scene::replay(QPainter &painter, const Drawing &drawing, const QRect &onto) const
 {
     if (wholePixels) {
-        if (!drawing.clipped) {
-            if (drawing.surface)
-                painter.fillRect(drawing.bounds, back);
-            if (!drawing.strip.isEmpty())
-                painter.fillRect(drawing.strip, back);
-            for (const Placed &box : drawing.boxes)
-                painter.drawImage(box.place.topLeft(),
-                                  boxImages[static_cast<std::size_t>(box.element)]);
-            return;
+        if (drawing.clipped) {
+            // A rectangle clips far cheaper than a region.
+            if (drawing.shape.isEmpty())
+                painter.setClipRect(drawing.bounds, Qt::IntersectClip);
+            else
+                painter.setClipRegion(drawing.shape, Qt::IntersectClip);
         }
-        // A rectangle clips far cheaper than a region.
-        if (drawing.shape.isEmpty())
-            painter.setClipRect(drawing.bounds, Qt::IntersectClip);
-        else
-            painter.setClipRegion(drawing.shape, Qt::IntersectClip);
-        if (drawing.surface) {
-            painter.fillRect(drawing.bounds, back);
-            drawSurface(painter, drawing.bounds.intersected(onto), drawing.lines);
-        }
-        if (!drawing.strip.isEmpty())
-            painter.fillRect(drawing.strip, back);
-        for (const Placed &box : drawing.boxes)
-            painter.drawImage(box.place.topLeft(),
-                              boxImages[static_cast<std::size_t>(box.element)]);
+        drawWithin(painter, drawing, onto);
         return;
     }
-    // Strips are drawn with their box at whole scales only.
-    Q_ASSERT(drawing.strip.isEmpty());
     // At a fractional scale a box's image is a device pixel wider or taller than its place
     // where the place's edges round apart, and Qt rounds a clip's width apart from its left:
     // the clip and every box go to the device pixels of their places, counted here, so that
@@ -387,56 +349,70 @@ void Scene::replay(QPainter &painter, const Drawing &drawing, const QRect &onto)
     painter.setWorldTransform(world);
 }
 
+void Scene::drawWithin(QPainter &painter, const Drawing &drawing, const QRect &onto) const
+{
+    if (drawing.surface) {
+        painter.fillRect(drawing.bounds, back);
+        if (drawing.items)
+            drawSurface(painter, drawing.bounds.intersected(onto), drawing.lines);
+    }
+    for (const Placed &box : drawing.boxes)
+        painter.drawImage(box.place.topLeft(), boxImages[static_cast<std::size_t>(box.element)]);
+}
+
+void Scene::paintComposed(QPainter &painter, const QRegion &region)
+{
+    painter.save();
+    for (const QRect &r : region) {
+        const QRect area = r.intersected(field);
+        if (area.isEmpty())
+            continue;
+        // Clipped to one rectangle, Qt copies a box's rows and fills a strip row by row, where
+        // under the region's many it composes them pixel by pixel.
+        painter.setClipRect(area, Qt::ReplaceClip);
+        drawWithin(painter, composition(area, {}), field);
+    }
+    painter.restore();
+}
+
 QRect Scene::drawSprite(int element)
-{
-    return drawBox(element, {});
-}
-
-QRect Scene::drawSpriteLeaving(int element, const QRect &strip)
-{
-    const QRect place = spriteRect(element);
-    const QRect both = place.united(strip);
-    // The strip lies beside the place, along a whole edge of it, so that the two make one
-    // rectangle.
-    const qint64 area
-            = qint64(place.width()) * place.height() + qint64(strip.width()) * strip.height();
-    if (!wholePixels || strip.isEmpty() || place.intersects(strip) || !field.contains(both)
-        || qint64(both.width()) * both.height() != area) {
-        return {};
-    }
-    for (const SurfaceItem &item : surfaceItems) {
-        if (meets(item.covers, strip))
-            return {};
-    }
-    for (int other : pictureBoxes) {
-        if (other != element && meets(spriteRect(other), strip))
-            return {};
-    }
-    return drawBox(element, strip);
-}
-
-QRect Scene::drawBox(int element, const QRect &strip)
 {
     const QRect place = spriteRect(element).intersected(field);
     if (place.isEmpty())
         return {};
-    const QRect both = place.united(strip);
     Drawing drawing;
-    drawing.bounds = both;
-    drawing.strip = strip;
+    drawing.bounds = place;
     for (int front : pictureBoxes) {
         if (front == element)
             break;
         const QRect over = spriteRect(front).intersected(place);
         if (!over.isEmpty() && drawing.subtract(QRegion(over), over))
-            return both;
+            return place;
     }
     drawing.boxes.push_back({element, spriteRect(element)});
     // Unless a box in front covers part of it, the box draws its own place and nothing else
     // of the field.
-    drawing.clipped = !wholePixels || !drawing.shape.isEmpty() || drawing.bounds != both;
+    drawing.clipped = !wholePixels || !drawing.shape.isEmpty() || drawing.bounds != place;
     record(std::move(drawing));
-    return both;
+    return place;
+}
+
+void Scene::composeAfresh(const QRegion &changed)
+{
+    for (const QRect &r : changed) {
+        const QRect area = r.intersected(field);
+        if (std::any_of(kept.begin(), kept.end(),
+                        [&](const Kept &k) { return meets(area, k.where); }))
+            keep(composition(area, {}));
+    }
+    if (keeps == Keeps::UnderButtons)
+        afresh = changed.intersected(field);
+}
+
+void Scene::holdUnshown()
+{
+    for (const QRect &r : std::exchange(afresh, QRegion()))
+        record(composition(r, {}));
 }
 
 Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
@@ -452,6 +428,7 @@ Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
         if (!meets(item.covers, bounds))
             continue;
         beyond = true;
+        drawing.items = true;
         if (stage.element(item.element).kind == ElementKind::Label)
             drawing.lines.emplace_back(i, linesOf(item));
     }
@@ -491,6 +468,16 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
         copyKept(painter, kept.back(), region);
         return;
     }
+    const QRect regionBounds = region.boundingRect();
+    // Right after a tick nothing the field shows waits to be drawn, nor was left behind on
+    // purpose (no shot flies while ticks run): the whole paint is composed afresh.
+    if (!afresh.isEmpty()) {
+        paintComposed(painter, region);
+        afresh -= region;
+        std::erase_if(unpainted,
+                      [&](Drawing &drawing) { return drawing.subtract(region, regionBounds); });
+        return;
+    }
     // Where Qt asks for more than was drawn, the backing store holds the field's last drawn
     // pixels, except under the buttons, which it painted over them.
     const auto asked = [&](QRegion part) {
@@ -511,7 +498,6 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
     }
     // The paint is clipped to its region already; a drawing it does not wholly cover keeps
     // the rest for the next paint.
-    const QRect regionBounds = region.boundingRect();
     std::erase_if(unpainted, [&](Drawing &drawing) {
         if (drawing.clipped) {
             painter.save();

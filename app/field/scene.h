@@ -56,12 +56,12 @@ public:
     // Draws the picture box at its place now, where no picture box in front of it covers it.
     // Returns the pixels that changed, clipped to the field.
     QRect drawSprite(int element);
-    // Draws the picture box at its place now together with the strip of the field it has just
-    // left, where that strip is the back colour alone beside it: no label, line or other box
-    // lies on the strip, and both are whole in the field at a whole scale. Returns the pixels that
-    // changed; where the strip must be composed on its own, nothing is drawn and the result is
-    // empty.
-    QRect drawSpriteLeaving(int element, const QRect &strip);
+    // What a tick changed, composed afresh from the elements as they stand: into the kept
+    // pixels at once, and onto the window by the field's next paint, which follows at once
+    // and then composes all it paints afresh. What that paint did not show is held for a
+    // later one (holdUnshown), as other drawings are.
+    void composeAfresh(const QRegion &changed);
+    void holdUnshown();
     // Draws everything that lies in the rectangle as it stands now, the surface first, then the
     // picture boxes from the back to the front.
     void compose(const QRect &area);
@@ -84,9 +84,7 @@ public:
 
     // While a batch is open the drawings into the kept pixels share one painter for each
     // image, which saves setting one up for each of a tick's many small boxes; the kept
-    // pixels are read only once the batch has closed. A batch's drawings are painted as a
-    // whole right after it: they are not trimmed against each other as they are made, only
-    // when the next batch opens with them still unpainted (the window hidden, say).
+    // pixels are read only once the batch has closed.
     void openBatch();
     void closeBatch();
     // How many drawings wait for the next paint: as few as the places they cover, however
@@ -112,7 +110,7 @@ private:
         // nothing is left.
         bool subtract(const QRegion &covered, const QRect &coveredBounds);
         bool surface = false;
-        QRect strip; // the back colour beside a box that has just left it, drawn before the box
+        bool items = false; // whether a label or line of the surface meets it
         // Whether what it draws must be held to its clip: not where it draws nothing beyond
         // it, a plain strip of the back colour or boxes wholly inside it, at a whole scale.
         bool clipped = true;
@@ -151,15 +149,16 @@ private:
     // Draws into the kept pixels and, where the backing store keeps the rest, holds the
     // drawing for the next paint.
     void record(Drawing &&drawing);
+    // Draws into the kept pixels only.
+    void keep(const Drawing &drawing);
     // Only what meets the part of the field the painter's device holds (onto) is drawn: a
     // button's kept pixels need none of the labels elsewhere, each of which is laid out again
     // for every drawing of it.
     void replay(QPainter &painter, const Drawing &drawing, const QRect &onto) const;
-    // The box at its place and, when given, the plain strip beside it, less what boxes in
-    // front of it cover.
-    QRect drawBox(int element, const QRect &strip);
-    // Leaves out of each held drawing what later ones cover, and drops those left empty.
-    void trimUnpainted();
+    // A drawing's surface and boxes, where the painter is clipped to the drawing or the
+    // drawing draws nothing beyond its bounds.
+    void drawWithin(QPainter &painter, const Drawing &drawing, const QRect &onto) const;
+    void paintComposed(QPainter &painter, const QRegion &region);
     // The device pixels that show the given layout pixels: each edge at the device pixel
     // nearest to it, so that places side by side share their edge and a place holds every
     // device pixel of the places inside it, at any scale.
@@ -177,6 +176,7 @@ private:
     std::vector<Kept> kept;
     std::vector<Drawing> unpainted; // drawn since the last paint, in drawing order
     bool batching = false;
+    QRegion afresh; // what the next paint composes afresh, right after a tick
     std::vector<SurfaceItem> surfaceItems; // in drawing order: from the last listed to the first
     QColor back;
     std::vector<int> pictureBoxes; // front to back

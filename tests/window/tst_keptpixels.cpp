@@ -83,6 +83,33 @@ constexpr StageDefinition covered = {
         .layout = coveredLayout,
 };
 
+// A button, and a ship beside it that sails under it.
+constexpr std::array<Element, 2> sailingLayout = {
+        Element {.name = "Command1",
+                 .kind = ElementKind::Button,
+                 .caption = "OK",
+                 .left = 1500,
+                 .top = 600,
+                 .width = 1500,
+                 .height = 600},
+        Element {.name = "Picture1",
+                 .kind = ElementKind::PictureBox,
+                 .role = Role::Decoy,
+                 .image = ImageId::Ship,
+                 .left = 0,
+                 .top = 600,
+                 .width = 1500,
+                 .height = 600,
+                 .back = Colour::PureGreen},
+};
+
+constexpr StageDefinition sailing = {
+        .name = "sailing",
+        .clientWidth = 4500,
+        .clientHeight = 3000,
+        .layout = sailingLayout,
+};
+
 // Lets the loop run for a while, Qt's own repaints included.
 void runLoop(int milliseconds)
 {
@@ -120,6 +147,7 @@ private slots:
     void qtsOwnRepaintsKeepTheTrailAndTheButtons();
     void aFlightShowsAsManyFramesAsTheScreenCan();
     void aButtonKeepsWhatLiesUnderIt();
+    void aButtonKeepsTheShipATickMovesUnderIt();
 };
 
 void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons_data()
@@ -287,6 +315,36 @@ void tst_KeptPixels::aButtonKeepsWhatLiesUnderIt()
     const QImage under = shown.copy(button);
     QVERIFY(under.pixel(0, 0) != under.pixel(under.width() - 1, under.height() - 1));
     QCOMPARE(again.copy(button), under);
+}
+
+void tst_KeptPixels::aButtonKeepsTheShipATickMovesUnderIt()
+{
+    StageWindow stage(sailing);
+    stage.load();
+    Scene scene(stage, 1, Scene::Keeps::UnderButtons);
+    const QRect field = scene.bounds();
+    const QRect button = scene.labelRect(0);
+    QImage shown(field.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    scene.paint(painter, QRegion(field), false);
+    // A tick moves the ship half under the button, and its paint composes both places afresh.
+    const int ship = 1;
+    const QRect was = scene.spriteRect(ship);
+    stage.setLeft(ship, stage.sprite(ship).left + 750);
+    const QRegion changed = QRegion(was) + scene.spriteRect(ship);
+    scene.composeAfresh(changed);
+    scene.paint(painter, changed, true);
+    scene.holdUnshown();
+    painter.end();
+    // Qt repaints the field under the button from what the scene keeps there.
+    QImage again(field.size(), QImage::Format_RGB32);
+    again.fill(Qt::black);
+    QPainter repaint(&again);
+    scene.paint(repaint, QRegion(button), true);
+    repaint.end();
+    QVERIFY(button.intersects(scene.spriteRect(ship)));
+    QCOMPARE(again.copy(button), shown.copy(button));
 }
 
 QTEST_MAIN(tst_KeptPixels)

@@ -412,7 +412,7 @@ void Scene::composeAfresh(const QRegion &changed)
 void Scene::holdUnshown()
 {
     for (const QRect &r : std::exchange(afresh, QRegion()))
-        record(composition(r, {}));
+        compose(r);
 }
 
 Scene::Drawing Scene::composition(const QRect &bounds, const QRegion &shape)
@@ -488,7 +488,7 @@ void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)
         return part;
     };
     if (!storeHolds) {
-        paintAfresh(painter, asked(region));
+        paintComposed(painter, asked(region));
     } else {
         const QRect within = region.boundingRect();
         for (const Kept &k : kept) {
@@ -516,19 +516,7 @@ void Scene::paintElsewhere(QPainter &painter, const QRegion &region)
     if (keeps == Keeps::Everything)
         copyKept(painter, kept.back(), region);
     else
-        paintAfresh(painter, region);
-}
-
-void Scene::paintAfresh(QPainter &painter, const QRegion &region)
-{
-    const QRegion inField = region.intersected(field);
-    if (inField.isEmpty())
-        return;
-    painter.save();
-    replay(painter,
-           composition(inField.boundingRect(), inField.rectCount() == 1 ? QRegion() : inField),
-           field);
-    painter.restore();
+        paintComposed(painter, region);
 }
 
 const QStringList &Scene::linesOf(SurfaceItem &label)

@@ -144,7 +144,6 @@ private:
     // The kept pixels and the picture boxes' looks, at the scale and for what the scene keeps.
     void makeImages();
     Drawing composition(const QRect &bounds, const QRegion &shape);
-    void paintAfresh(QPainter &painter, const QRegion &region);
     void copyKept(QPainter &painter, const Kept &from, const QRegion &region) const;
     // Draws into the kept pixels and, where the backing store keeps the rest, holds the
     // drawing for the next paint.
@@ -158,6 +157,8 @@ private:
     // A drawing's surface and boxes, where the painter is clipped to the drawing or the
     // drawing draws nothing beyond its bounds.
     void drawWithin(QPainter &painter, const Drawing &drawing, const QRect &onto) const;
+    // The region composed afresh, one rectangle of it at a time; at a whole scale, where the
+    // scene does not keep every pixel.
     void paintComposed(QPainter &painter, const QRegion &region);
     // The device pixels that show the given layout pixels: each edge at the device pixel
     // nearest to it, so that places side by side share their edge and a place holds every

@@ -110,6 +110,18 @@ constexpr StageDefinition sailing = {
         .layout = sailingLayout,
 };
 
+// What a repaint of the field under the button shows, as Qt makes one whenever the button
+// changes its look: painted over black, with the backing store holding the field.
+QImage repaintedUnder(Scene &scene, const QRect &button)
+{
+    QImage again(scene.bounds().size(), QImage::Format_RGB32);
+    again.fill(Qt::black);
+    QPainter repaint(&again);
+    scene.paint(repaint, QRegion(button), true);
+    repaint.end();
+    return again.copy(button);
+}
+
 // Lets the loop run for a while, Qt's own repaints included.
 void runLoop(int milliseconds)
 {
@@ -307,14 +319,9 @@ void tst_KeptPixels::aButtonKeepsWhatLiesUnderIt()
     first.end();
     // Qt repaints the field under the button from what the scene keeps there, whenever the
     // button changes its look.
-    QImage again(field.size(), QImage::Format_RGB32);
-    again.fill(Qt::black);
-    QPainter repaint(&again);
-    scene.paint(repaint, QRegion(button), true);
-    repaint.end();
     const QImage under = shown.copy(button);
     QVERIFY(under.pixel(0, 0) != under.pixel(under.width() - 1, under.height() - 1));
-    QCOMPARE(again.copy(button), under);
+    QCOMPARE(repaintedUnder(scene, button), under);
 }
 
 void tst_KeptPixels::aButtonKeepsTheShipATickMovesUnderIt()
@@ -338,13 +345,8 @@ void tst_KeptPixels::aButtonKeepsTheShipATickMovesUnderIt()
     scene.holdUnshown();
     painter.end();
     // Qt repaints the field under the button from what the scene keeps there.
-    QImage again(field.size(), QImage::Format_RGB32);
-    again.fill(Qt::black);
-    QPainter repaint(&again);
-    scene.paint(repaint, QRegion(button), true);
-    repaint.end();
     QVERIFY(button.intersects(scene.spriteRect(ship)));
-    QCOMPARE(again.copy(button), shown.copy(button));
+    QCOMPARE(repaintedUnder(scene, button), shown.copy(button));
 }
 
 QTEST_MAIN(tst_KeptPixels)

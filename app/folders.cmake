@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(below_look "")
 set(below_desktop look)
-set(below_field look)
+set(below_field desktop look)
 set(below_accessibility "")
 set(below_window field accessibility desktop look)
 set(below_navigation window field desktop)

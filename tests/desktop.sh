@@ -87,8 +87,12 @@ start_wlroots() {
 socket=wayland-test
 case "$desktop" in
 weston)
-    XDG_RUNTIME_DIR=$runtime setsid weston --backend=headless-backend.so --use-pixman \
-        --width=1280 --height=1024 --idle-time=0 --socket=$socket >"$runtime/weston.log" 2>&1 &
+    # Its debug protocols give a test weston's own copy of the screen, which shows each window
+    # as it is drawn, not faded or zoomed in.
+    printf '%s\n' '[shell]' 'animation=none' 'startup-animation=none' 'close-animation=none' \
+        >"$runtime/weston.ini"
+    XDG_RUNTIME_DIR=$runtime setsid weston --backend=headless-backend.so --use-pixman --debug \
+        --config="$runtime/weston.ini" --width=1280 --height=1024 --idle-time=0 --socket=$socket >"$runtime/weston.log" 2>&1 &
     servers+=($!)
     await test -S "$runtime/$socket" || fail "weston did not start"
     environment=(-u DISPLAY WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland)

@@ -1,5 +1,6 @@
 #include "field.h"
 
+#include "desktop/directpaint.h"
 #include "field/paintlog.h"
 #include "field/scene.h"
 
@@ -73,6 +74,8 @@ void Field::paintEvent(QPaintEvent *event)
     const Store now {store, store->size(), devicePixelRatioF()};
     if (lcPaint().isDebugEnabled())
         logPaint(event->region(), now == held ? "store holds the field" : "store holds nothing");
+    if (directPaint)
+        directPaint->giveWay();
     scene.paint(painter, event->region(), now == held);
     if (event->region().contains(rect()))
         held = now;

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class DirectPaint;
 class QBackingStore;
 class Scene;
 
@@ -23,6 +24,9 @@ public:
     // The game's own paints: with the window's next paint, or at once.
     void paintSoon(const QRegion &region, Ask why);
     void paintNow(const QRegion &region, Ask why);
+    // What shows a flight's steps past the backing store, which gives way to each paint of the
+    // field on the window.
+    void setDirectPaint(DirectPaint *direct) { directPaint = direct; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,6 +44,7 @@ private:
     void logPaint(const QRegion &region, const char *store);
 
     Scene &scene;
+    DirectPaint *directPaint = nullptr;
     Store held;
     std::array<QRegion, 4> asked; // by Ask, since the last paint; kept only while the log is on
 };

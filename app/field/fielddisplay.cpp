@@ -1,5 +1,6 @@
 #include "fielddisplay.h"
 
+#include "desktop/directpaint.h"
 #include "drifttick.h"
 #include "field/field.h"
 #include "field/idlescheduler.h"
@@ -15,10 +16,6 @@
 #include <utility>
 
 namespace {
-
-// A screen that tells no refresh rate is taken to show this many frames a second.
-constexpr qreal FallbackRefreshRate = 60;
-constexpr qreal NanosecondsPerSecond = 1e9;
 
 bool onWayland()
 {
@@ -58,12 +55,10 @@ QRect uncovered(const QRect &old, const QRect &now)
 FieldDisplay::FieldDisplay(StageWindow &stage, IdleScheduler &scheduler, QWidget *window)
     : stage(stage), scheduler(scheduler),
       pixels(stage, screenRatio(window), keepsFor(screenRatio(window))),
-      area(new Field(pixels, window)), clock(stage, scheduler),
-      swept(static_cast<std::size_t>(stage.count())),
-      // Qt's Wayland backing store copies the whole window into another buffer for each paint
-      // while the compositor holds the one it was last sent.
-      wholeWindowFlush(onWayland())
+      area(new Field(pixels, window)), clock(stage, scheduler), direct(DirectPaint::forField(area)),
+      swept(static_cast<std::size_t>(stage.count()))
 {
+    area->setDirectPaint(direct.get());
     area->installEventFilter(this);
     scheduler.add(this);
 }
@@ -167,21 +162,26 @@ void FieldDisplay::refresh(int element)
             : pixels.drawSprite(element);
     if (now.isEmpty())
         return;
-    // Where showing a paint costs a copy of the whole window, a flight's refreshes within one
-    // frame of the screen's wait for the first refresh after it, or for the loop after the
-    // flight: the screen could not show them sooner, and the scene holds what they drew.
-    if (wholeWindowFlush && shown.isValid() && shown.nsecsElapsed() < framePeriod()) {
-        area->paintSoon(pixels.repaintArea(now), Field::Ask::FlightStep);
-        return;
-    }
-    area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
-    shown.start();
+    // Shown directly, the step waits, as its move asked, for the window's next paint, which
+    // brings the window's own pixels up to what the screen shows.
+    if (!showDirectly(element))
+        area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
 }
 
-qint64 FieldDisplay::framePeriod() const
+bool FieldDisplay::showDirectly(int element)
 {
-    const qreal rate = area->screen() ? area->screen()->refreshRate() : 0;
-    return qint64(NanosecondsPerSecond / (rate > 0 ? rate : FallbackRefreshRate));
+    if (!direct)
+        return false;
+    // The buttons lie in front of every picture box.
+    QRegion shown = pixels.shownPart(element);
+    for (const QObject *child : area->children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (widget && widget->isVisible())
+            shown -= widget->geometry();
+    }
+    return shown.isEmpty()
+            || direct->show(pixels.look(element), pixels.deviceCorner(element),
+                            pixels.devicePixels(shown));
 }
 
 void FieldDisplay::captionChanged(int element)

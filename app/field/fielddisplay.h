@@ -4,13 +4,14 @@
 #include "field/idleclient.h"
 #include "field/scene.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QRegion>
 
+#include <memory>
 #include <vector>
 
+class DirectPaint;
 class Field;
 class IdleScheduler;
 class QWidget;
@@ -72,14 +73,16 @@ private:
     // What the moves since the last paint uncovered, and the labels whose captions changed,
     // which are composed afresh from then on.
     QRegion takeUncovered();
-    // The screen's frame, in nanoseconds.
-    qint64 framePeriod() const;
+    // Shows a flight's step past Qt's backing store, where the platform has a way; false where
+    // Qt must paint it.
+    bool showDirectly(int element);
 
     StageWindow &stage;
     IdleScheduler &scheduler;
     Scene pixels;
     Field *area;
     DriftClock clock;
+    std::unique_ptr<DirectPaint> direct; // none on the offscreen platform
     bool attached = true;
 
     std::vector<QRect> swept; // by element: where a picture box stood since the last paint
@@ -88,6 +91,4 @@ private:
     int freshlyDrawn = -1; // the box the last move drew, while nothing else has been drawn since
     QRegion tickChanged; // the ships' old and new places, while a tick runs
     bool ticking = false;
-    bool wholeWindowFlush = false;
-    QElapsedTimer shown; // since a refresh was last shown
 };

@@ -397,6 +397,25 @@ QRect Scene::drawSprite(int element)
     return place;
 }
 
+QRegion Scene::shownPart(int element) const
+{
+    QRegion shown(spriteRect(element).intersected(field));
+    for (int front : pictureBoxes) {
+        if (front == element || shown.isEmpty())
+            break;
+        shown -= spriteRect(front);
+    }
+    return shown;
+}
+
+QRegion Scene::devicePixels(const QRegion &layout) const
+{
+    QRegion device;
+    for (const QRect &r : layout)
+        device += deviceRect(r);
+    return device;
+}
+
 void Scene::composeAfresh(const QRegion &changed)
 {
     for (const QRect &r : changed) {

@@ -56,6 +56,13 @@ public:
     // Draws the picture box at its place now, where no picture box in front of it covers it.
     // Returns the pixels that changed, clipped to the field.
     QRect drawSprite(int element);
+    // The part of the picture box's place that no picture box in front of it covers, within
+    // the field; and its look, in device pixels, which is drawn at its place's device corner.
+    QRegion shownPart(int element) const;
+    const QImage &look(int element) const { return boxImages[static_cast<std::size_t>(element)]; }
+    // The device pixels that show the given layout pixels, at the scene's scale.
+    QRegion devicePixels(const QRegion &layout) const;
+    QPoint deviceCorner(int element) const { return deviceRect(spriteRect(element)).topLeft(); }
     // What a tick changed, composed afresh from the elements as they stand: into the kept
     // pixels at once, and onto the window by the field's next paint, which follows at once
     // and then composes all it paints afresh. What that paint did not show is held for a

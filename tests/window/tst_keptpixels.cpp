@@ -157,7 +157,7 @@ class tst_KeptPixels : public QObject
 private slots:
     void qtsOwnRepaintsKeepTheTrailAndTheButtons_data();
     void qtsOwnRepaintsKeepTheTrailAndTheButtons();
-    void aFlightShowsAsManyFramesAsTheScreenCan();
+    void aFlightReachesTheWindowsOwnPixelsWithItsNextPaint();
     void aButtonKeepsWhatLiesUnderIt();
     void aButtonKeepsTheShipATickMovesUnderIt();
 };
@@ -254,25 +254,11 @@ void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
     }
 }
 
-// Counts the paints of a widget.
-class Paints : public QObject
-{
-public:
-    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-// On X11 (and offscreen) each of a flight's refreshes is painted at once. On Wayland each paint
-// costs a copy of the whole window, four times the pixels at scale 2: a flight's refreshes are
-// shown once a frame of the screen's, and what the last of them drew once the flight is over.
-void tst_KeptPixels::aFlightShowsAsManyFramesAsTheScreenCan()
+// A flight's steps are shown past the window's backing store where the platform has a way
+// (X11, Wayland); the window's next paint, before the idle repaint, brings the window's own
+// pixels up to what the screen showed, trail included, so that whatever Qt shows from them
+// later (an uncovered window, a button's repaint) is what the flight left.
+void tst_KeptPixels::aFlightReachesTheWindowsOwnPixelsWithItsNextPaint()
 {
     Navigator navigator;
     FormWindow *practice = navigator.openWindow(FormId::Form2);
@@ -280,28 +266,17 @@ void tst_KeptPixels::aFlightShowsAsManyFramesAsTheScreenCan()
     practice->intervalChanged(0);
     runLoop(300);
     settle();
-    StageWindow &stage = practice->stage();
-    const int steps = int(std::ceil(stage.sprite(stage.shot()).top));
-
     IdleHold hold(navigator.scheduler());
-    Paints paints(practice->field());
-    QElapsedTimer clock;
-    clock.start();
+    const QImage before = storePixels(practice);
     button(practice, "Command3")->click();
-    const qint64 flight = clock.nsecsElapsed();
-    const int during = paints.count;
-
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        QCOMPARE(during, steps);
-        return;
-    }
-    const qreal rate = practice->screen()->refreshRate();
-    QVERIFY2(during <= 1 + flight * rate / 1e9, qPrintable(QString::number(during)));
     runLoop(300);
-    QCOMPARE(firstDifference(storePixels(practice),
-                             practice->scene().canvas().convertToFormat(QImage::Format_RGB32),
-                             buttonPlaces(practice, practice->devicePixelRatio())),
-             QPoint(-1, -1));
+    const QImage own = storePixels(practice);
+    const QImage shown = QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+            ? practice->scene().canvas().convertToFormat(QImage::Format_RGB32)
+            : screenPixels(practice);
+    const auto buttons = buttonPlaces(practice, practice->devicePixelRatio());
+    QVERIFY(firstDifference(own, before, buttons) != QPoint(-1, -1));
+    QCOMPARE(firstDifference(own, shown, buttons), QPoint(-1, -1));
 }
 
 void tst_KeptPixels::aButtonKeepsWhatLiesUnderIt()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "desktop/directpaint.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+// A flight's step put straight into the field's X window: one PutImage of the step's pixels
+// and one round trip, written to the server together, on Qt's own connection.
+class X11DirectPaint : public DirectPaint
+{
+public:
+    explicit X11DirectPaint(QWidget *field);
+    ~X11DirectPaint() override;
+
+    bool show(const QImage &look, const QPoint &lookAt, const QRegion &places) override;
+
+private:
+    // Whether the window's pixels are the look's as they are (24 or 32 bits of depth, each
+    // pixel 32 bits, in the order Qt's images hold them); made once for each X window.
+    bool takesLookPixels(unsigned window);
+
+    QPointer<QWidget> field;
+    unsigned window = 0; // the X window the graphics context was made for
+    unsigned context = 0;
+    int depth = 0;
+    bool usable = false;
+    std::vector<std::uint32_t> rows; // one rectangle's pixels, row after row
+};

@@ -3,6 +3,7 @@
 #include "gameconstants.h"
 #include "look/typeface.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QShowEvent>
@@ -31,6 +32,9 @@ MessageBox::MessageBox(const QString &caption, const QString &message, QWidget *
                   QMessageBox::Ok, owner)
 {
     setTextFormat(Qt::PlainText);
+    // Many desktops' themes, Qt's own on X11 and GTK's among them, put an icon on a box's
+    // standard buttons as they are made; the game's OK button shows its text alone.
+    button(QMessageBox::Ok)->setIcon(QIcon());
     // The whole program waits for the answer: no window of it takes a click or a key
     // meanwhile, not only the one that showed the box.
     setWindowModality(Qt::ApplicationModal);

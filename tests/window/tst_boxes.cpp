@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QWindow>
 
 #include <memory>
@@ -253,6 +254,8 @@ private slots:
     void cleanup();
     void aBoxShowsItsWholeCaptionAndMessageOverItsWindow_data();
     void aBoxShowsItsWholeCaptionAndMessageOverItsWindow();
+    void aBoxShowsNoIconNorAnIconOnItsButton_data();
+    void aBoxShowsNoIconNorAnIconOnItsButton();
     void whileABoxIsOpenNoWindowTakesAClickOrAKey();
     void aCloseBoxPressedWhileTheWindowsOwnBoxIsOpenIsRefused_data();
     void aCloseBoxPressedWhileTheWindowsOwnBoxIsOpenIsRefused();
@@ -367,6 +370,36 @@ void tst_Boxes::aBoxShowsItsWholeCaptionAndMessageOverItsWindow()
                      qPrintable(QStringLiteral("box centre %1 px off its window's")
                                         .arg(offset.manhattanLength())));
         }
+    });
+    QTimer::singleShot(0, this, [&] { showBox(owner, box); });
+    QTRY_VERIFY(seen);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_Boxes::aBoxShowsNoIconNorAnIconOnItsButton_data()
+{
+    boxData();
+}
+
+void tst_Boxes::aBoxShowsNoIconNorAnIconOnItsButton()
+{
+    QFETCH(Box, box);
+    // The GTK theme, where it is asked for, has loaded: it puts its icons on a box's buttons.
+    if (qgetenv("QT_QPA_PLATFORMTHEME") == "gtk3")
+        QVERIFY(qApp->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
+    FormWindow *owner = navigator->openWindow(ownerOf(box));
+    QVERIFY(QTest::qWaitForWindowExposed(owner));
+    settle();
+
+    bool seen = false;
+    whileBoxIsOpen([&](QMessageBox *shown) {
+        seen = true;
+        QCOMPARE(shown->icon(), QMessageBox::NoIcon);
+        QVERIFY(shown->iconPixmap().isNull());
+        const QList<QAbstractButton *> buttons = shown->buttons();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(shown->standardButton(buttons.first()), QMessageBox::Ok);
+        QVERIFY2(buttons.first()->icon().isNull(), "the OK button shows an icon");
     });
     QTimer::singleShot(0, this, [&] { showBox(owner, box); });
     QTRY_VERIFY(seen);

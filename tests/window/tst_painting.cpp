@@ -3,6 +3,7 @@
 #include "stages.h"
 
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 
 using namespace GameFixture;
@@ -41,6 +42,9 @@ private slots:
     void refreshShowsWhatABoxInFrontNoLongerCovers();
     void restingShotIsSeenOnThePlane();
     void picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox();
+    void eachPictureHasItsSizeAndPalette_data();
+    void eachPictureHasItsSizeAndPalette();
+    void theShotAndTheShipKeepTheirWhiteAndTheirWaterline();
     void restingShotIsHiddenWhereTheLauncherIsListedFirst_data();
     void restingShotIsHiddenWhereTheLauncherIsListedFirst();
     void blindStripHidesTheLauncherAndTheTrailIsWhite();
@@ -261,6 +265,77 @@ void tst_Painting::picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox()
         blue |= c.blue() > 200 && c.red() < 100;
     }
     QVERIFY(blue);
+}
+
+void tst_Painting::eachPictureHasItsSizeAndPalette_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("used");
+    QTest::newRow("launcher") << "launcher.xpm" << QSize(32, 32) << 4 << 4;
+    QTest::newRow("shot") << "shot.xpm" << QSize(9, 16) << 32 << 23;
+    QTest::newRow("ship") << "ship.xpm" << QSize(147, 32) << 64 << 54;
+}
+
+void tst_Painting::eachPictureHasItsSizeAndPalette()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(int, entries);
+    QFETCH(int, used);
+    const QImage picture(QStringLiteral(ASSETS_DIR "/") + file);
+    QCOMPARE(picture.size(), size);
+    QCOMPARE(picture.format(), QImage::Format_Indexed8);
+    QCOMPARE(picture.colorCount(), entries);
+    QSet<int> drawn;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            drawn.insert(picture.pixelIndex(x, y));
+    }
+    QCOMPARE(drawn.size(), used);
+    // The shading takes as many colours as the palette says, not repeats of one.
+    QCOMPARE(QSet<QRgb>(picture.colorTable().cbegin(), picture.colorTable().cend()).size(),
+             entries);
+}
+
+void tst_Painting::theShotAndTheShipKeepTheirWhiteAndTheirWaterline()
+{
+    const QImage shot
+            = QImage(QStringLiteral(ASSETS_DIR "/shot.xpm")).convertToFormat(QImage::Format_RGB32);
+    // White beside the tip, three pixels wide in rows 0 and 1 and five in rows 2 to 4, and at
+    // the two ends of the band; blue everywhere else.
+    const auto tipHalf = [](int y) {
+        return y < 2 ? 1 : 2;
+    };
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const bool white = (y <= 4 && qAbs(x - 4) > tipHalf(y))
+                    || (y == 13 && (x == 0 || x == shot.width() - 1));
+            const QColor c(shot.pixel(x, y));
+            QVERIFY2(white ? c == Qt::white : c.blue() > c.red() && c.blue() > c.green(),
+                     qPrintable(QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(c.name())));
+        }
+    }
+
+    const QImage ship
+            = QImage(QStringLiteral(ASSETS_DIR "/ship.xpm")).convertToFormat(QImage::Format_RGB32);
+    const QList<QRgb> waterline = {qRgb(189, 99, 99), qRgb(189, 107, 107)};
+    for (int y = 0; y < ship.height(); ++y) {
+        bool red = false;
+        for (int x = 0; x < ship.width(); ++x) {
+            const QRgb c = ship.pixel(x, y);
+            if (y >= 29)
+                QCOMPARE(c, White);
+            else if (waterline.contains(c))
+                red = true;
+            else
+                QVERIFY2(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c),
+                         qPrintable(QStringLiteral("%1,%2 is no grey").arg(x).arg(y)));
+        }
+        // The red-browns lie along rows 27 and 28 and nowhere else.
+        QCOMPARE(red, y == 27 || y == 28);
+    }
 }
 
 void tst_Painting::restingShotIsHiddenWhereTheLauncherIsListedFirst_data()

@@ -140,9 +140,11 @@ private:
     QImage screenField(FormWindow *window, const QPoint &onWeston);
 };
 
+// Weston's screen copy is asked for where the test's run names it: other compositors have none
+// that a client may take.
 bool isWeston()
 {
-    return onWayland() && qEnvironmentVariableIsEmpty("SWAYSOCK");
+    return onWayland() && qEnvironmentVariable("FLIGHT_SCREEN_COPY") == QLatin1String("weston");
 }
 
 QPoint tst_FlightSteps::fieldOnWeston(FormWindow *window)

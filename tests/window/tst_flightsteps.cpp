@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -261,14 +262,17 @@ void tst_FlightSteps::aFlightSendsTheCompositorOneCommitAStep()
     button(window, "Command3")->click();
     std::fflush(stderr);
     const QList<QByteArray> sent = protocol.readAll().split('\n');
+    // "-> wl_surface@21.commit()", or from libwayland 1.23 on "-> wl_surface#21.commit()".
+    static const QRegularExpression commit(
+            QStringLiteral("-> (wl_surface[@#]\\d+)\\.commit\\(\\)"));
     int commits = 0;
-    QSet<QByteArray> committed;
+    QSet<QString> committed;
     for (const QByteArray &line : sent) {
-        const int call = line.indexOf(".commit()");
-        if (call < 0 || !line.contains("-> wl_surface@"))
+        const QRegularExpressionMatch sentCommit = commit.match(QString::fromLatin1(line));
+        if (!sentCommit.hasMatch())
             continue;
         ++commits;
-        committed.insert(line.mid(line.indexOf("wl_surface@"), call - line.indexOf("wl_surface@")));
+        committed.insert(sentCommit.captured(1));
     }
     // One commit of the sub-surface for each step; the window's own surface is committed once
     // at most, where the sub-surface is first placed over it.

@@ -25,10 +25,11 @@ game=(
     fonts-ipafont-gothic libcanberra0 sound-theme-freedesktop qt6-wayland
 )
 # The tests besides: the X servers, window managers and compositors they start, XTest's input,
-# the GTK theme and a second font that some of them pin.
+# the GTK theme and a second font that some of them pin, and the sound library's PulseAudio
+# driver, which the package recommends and which the bell must get past where no server runs.
 tests=(
     xvfb xauth libx11-dev libxtst-dev qt6-gtk-platformtheme openbox fluxbox fonts-dejavu-core
-    weston x11-utils wmctrl xdotool mutter dbus-daemon sway cage xwayland
+    weston x11-utils wmctrl xdotool mutter dbus-daemon sway cage xwayland libcanberra-pulse
 )
 # The Debian package's tools and checks, and the private X server its installed game starts on.
 package=(desktop-file-utils appstream lintian dpkg-dev file xvfb xauth xdotool)

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QLibrary>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <future>
 #include <set>
@@ -25,11 +27,23 @@ constexpr const char *BellEvent = "bell";
 // The sound library's name and major version, as the system installs it.
 constexpr const char *SoundLibrary = "canberra";
 constexpr int SoundLibraryVersion = 0;
-// How long the bell's end waits for the sound library to let go of its output: its PulseAudio
-// driver drops a bell still playing at once, ALSA's plugin for PulseAudio first plays it out
-// (the freedesktop bell lasts 0.14 s, the server's latency comes on top). A quit must not
-// linger longer, nor at all for an output that has stopped taking samples.
+// The id of every ring's sound, by which the bell's end asks whether one still plays.
+constexpr std::uint32_t RingId = 1;
+// The sound library's drivers that the bell tries in turn where the one the library picks by
+// itself cannot play, as its PulseAudio driver with no server to connect to (the library then
+// tries no other): ALSA's default device plays on a plain set-up.
+constexpr std::array<const char *, 1> OtherDrivers {"alsa"};
+// The variable by which a player names the sound library's driver; a driver named there is
+// the only one tried.
+constexpr const char *DriverVariable = "CANBERRA_DRIVER";
+// How long the bell's end waits for a bell still playing to be played out and for the sound
+// library to let go of its output. Ending the library's context cancels its sounds, those
+// whose samples its driver's thread has not written yet as well: a ring just before a quit
+// would be lost. The freedesktop bell lasts 0.14 s, a sound server's latency comes on top. A
+// quit must not linger longer, nor at all for an output that has stopped taking samples.
 constexpr std::chrono::milliseconds EndWait {400};
+// How often the bell's end asks whether the last ring still plays.
+constexpr std::chrono::milliseconds PlayingPoll {5};
 
 // The paths of the shared objects the process has loaded.
 std::set<std::string> loadedObjects()
@@ -94,8 +108,10 @@ struct Calls
     decltype(&ca_context_create) create;
     decltype(&ca_context_destroy) destroy;
     decltype(&ca_context_change_props) changeProps;
+    decltype(&ca_context_set_driver) setDriver;
     decltype(&ca_context_open) open;
     decltype(&ca_context_play) play;
+    decltype(&ca_context_playing) playing;
 };
 
 } // namespace
@@ -116,10 +132,16 @@ Bell::Theme::~Theme()
 {
     if (!context)
         return;
-    // Destroying the context cancels its sounds and waits for its output driver's threads to
-    // end, which lasts as long as the output takes to let them go, for good where it has
-    // stopped taking samples. It runs on a thread of its own and is waited for up to EndWait;
-    // past that it goes on, in code that stays loaded, until it ends or the process does.
+    const auto giveUp = std::chrono::steady_clock::now() + EndWait;
+    int playing = 0;
+    while (calls->playing(context, RingId, &playing) == CA_SUCCESS && playing
+           && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(PlayingPoll);
+    // Destroying the context cancels what still plays and waits for its output driver's
+    // threads to end, which lasts as long as the output takes to let them go, for good where
+    // it has stopped taking samples. It runs on a thread of its own and is waited for up to
+    // the end of EndWait; past that it goes on, in code that stays loaded, until it ends or the
+    // process does.
     std::promise<void> destroyed;
     const std::future<void> done = destroyed.get_future();
     std::thread([destroy = calls->destroy, context = context,
@@ -127,7 +149,7 @@ Bell::Theme::~Theme()
         destroy(context);
         destroyed.set_value();
     }).detach();
-    done.wait_for(EndWait);
+    done.wait_until(giveUp);
 }
 
 bool Bell::Theme::open()
@@ -142,7 +164,8 @@ bool Bell::Theme::open()
     Calls found {};
     if (!find(found.create, "ca_context_create") || !find(found.destroy, "ca_context_destroy")
         || !find(found.changeProps, "ca_context_change_props")
-        || !find(found.open, "ca_context_open") || !find(found.play, "ca_context_play"))
+        || !find(found.setDriver, "ca_context_set_driver") || !find(found.open, "ca_context_open")
+        || !find(found.play, "ca_context_play") || !find(found.playing, "ca_context_playing"))
         return false;
     calls = std::make_unique<Calls>(found);
     if (calls->create(&context) != CA_SUCCESS) {
@@ -153,7 +176,13 @@ bool Bell::Theme::open()
     const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
     calls->changeProps(context, CA_PROP_APPLICATION_NAME, name.constData(), CA_PROP_APPLICATION_ID,
                        id.constData(), nullptr);
-    if (calls->open(context) != CA_SUCCESS)
+    bool opened = calls->open(context) == CA_SUCCESS;
+    if (!qEnvironmentVariableIsSet(DriverVariable)) {
+        for (auto driver = OtherDrivers.begin(); !opened && driver != OtherDrivers.end(); ++driver)
+            opened = calls->setDriver(context, *driver) == CA_SUCCESS
+                    && calls->open(context) == CA_SUCCESS;
+    }
+    if (!opened)
         return false;
     keepLoaded(before);
     return true;
@@ -163,8 +192,8 @@ bool Bell::Theme::play()
 {
     // Without a callback the call only starts the sound; the bell's sample stays cached in
     // the sound server for the next hit.
-    return calls->play(context, 0, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION, "hit",
-                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+    return calls->play(context, RingId, CA_PROP_EVENT_ID, BellEvent, CA_PROP_EVENT_DESCRIPTION,
+                       "hit", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
             == CA_SUCCESS;
 }
 

@@ -15,9 +15,13 @@ int ca_context_create(ca_context **c);
 int ca_context_destroy(ca_context *c);
 // The properties come as key-value string pairs; a null pointer ends them.
 [[gnu::sentinel]] int ca_context_change_props(ca_context *c, ...);
+// Names the output driver ("pulse", "alsa") the next open loads; only before an open succeeds.
+int ca_context_set_driver(ca_context *c, const char *driver);
 int ca_context_open(ca_context *c);
 // Plays an event sound described by key-value string pairs, ended by a null pointer.
 [[gnu::sentinel]] int ca_context_play(ca_context *c, std::uint32_t id, ...);
+// Sets *playing to whether a sound started with the given id still plays.
+int ca_context_playing(ca_context *c, std::uint32_t id, int *playing);
 
 } // extern "C"
 

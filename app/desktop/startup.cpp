@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include "desktop/scalefactor.h"
 #include "look/artwork.h"
+#include "look/painterratio.h"
 #include "look/typeface.h"
 
 #include <QApplication>
@@ -24,9 +26,6 @@ constexpr const char *NoJapaneseFace
           "boxes; install one, on Debian or Ubuntu with: sudo apt-get install "
           "fonts-ipafont-gothic\n";
 
-// The scales at which the game's windows still fit a screen and its texts can still be read.
-constexpr double SmallestScale = 0.5;
-constexpr double LargestScale = 4.0;
 // The fewest bits of colour a pixel may have for Qt to draw the game's windows.
 constexpr int FewestColourBits = 15;
 
@@ -79,46 +78,57 @@ bool displayMissing()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-bool isPlayableScale(const QByteArray &value)
+// Below one the game can be played where Qt draws its own widgets there: Qt 6.4 draws its
+// buttons and menu bar at one device pixel a pixel, and they do not show at all.
+bool isUsable(ScaleFactor::Fit fit)
 {
-    bool isNumber = false;
-    const double scale = value.toDouble(&isNumber);
-    return isNumber && std::isfinite(scale) && scale >= SmallestScale && scale <= LargestScale;
+    return fit == ScaleFactor::Fit::Playable
+            || (fit == ScaleFactor::Fit::BelowOne && !PainterRatio::stopsAtOne());
 }
 
 // Qt takes any number for its scale factor: at 0 the windows vanish, at 1000 they are larger
-// than any screen. Outside the scales the game can be played at, it runs at scale 1.
+// than any screen. At a scale the game cannot be played at, it runs at scale 1.
 void keepScalePlayable()
 {
     const QByteArray value = qgetenv("QT_SCALE_FACTOR");
-    if (value.isEmpty() || isPlayableScale(value))
+    if (value.isEmpty())
         return;
-    std::fprintf(stderr,
-                 "picorado: QT_SCALE_FACTOR=%s is not a scale from %g to %g; the game runs at "
-                 "scale 1\n",
-                 value.constData(), SmallestScale, LargestScale);
+    const ScaleFactor::Fit fit = ScaleFactor::ofScale(value);
+    if (isUsable(fit))
+        return;
+    if (fit == ScaleFactor::Fit::BelowOne) {
+        std::fprintf(stderr,
+                     "picorado: QT_SCALE_FACTOR=%s is below 1, where Qt %s does not draw its own "
+                     "buttons and menus; the game runs at scale 1\n",
+                     value.constData(), qVersion());
+    } else {
+        std::fprintf(stderr,
+                     "picorado: QT_SCALE_FACTOR=%s is not a scale from %g to %g; the game runs "
+                     "at scale 1\n",
+                     value.constData(), ScaleFactor::Smallest, ScaleFactor::Largest);
+    }
     qputenv("QT_SCALE_FACTOR", "1");
 }
 
-// The same for the screens' own factors: a list such as "2;1" or "HDMI-1=2;DP-1=1", each
-// factor a playable scale, or the game leaves the list out.
+// The same for the screens' own factors: a list whose factor for a screen the game cannot be
+// played at is left out.
 void keepScreenScalesPlayable()
 {
     const QByteArray value = qgetenv("QT_SCREEN_SCALE_FACTORS");
-    bool playable = true;
-    for (const QByteArray &entry : value.split(';')) {
-        if (entry.isEmpty())
-            continue;
-        const qsizetype equals = entry.lastIndexOf('=');
-        if (!isPlayableScale(equals < 0 ? entry : entry.mid(equals + 1)))
-            playable = false;
-    }
-    if (playable)
+    const ScaleFactor::Fit fit = ScaleFactor::ofScreenList(value);
+    if (isUsable(fit))
         return;
-    std::fprintf(stderr,
-                 "picorado: QT_SCREEN_SCALE_FACTORS=%s is not a list of scales from %g to %g; "
-                 "the game leaves it out\n",
-                 value.constData(), SmallestScale, LargestScale);
+    if (fit == ScaleFactor::Fit::BelowOne) {
+        std::fprintf(stderr,
+                     "picorado: QT_SCREEN_SCALE_FACTORS=%s holds a scale below 1, where Qt %s "
+                     "does not draw its own buttons and menus; the game leaves it out\n",
+                     value.constData(), qVersion());
+    } else {
+        std::fprintf(stderr,
+                     "picorado: QT_SCREEN_SCALE_FACTORS=%s is not a list of scales from %g to "
+                     "%g; the game leaves it out\n",
+                     value.constData(), ScaleFactor::Smallest, ScaleFactor::Largest);
+    }
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
 }
 

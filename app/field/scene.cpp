@@ -3,6 +3,7 @@
 #include "field/labeltext.h"
 #include "gameconstants.h"
 #include "look/artwork.h"
+#include "look/painterratio.h"
 #include "look/typeface.h"
 #include "stagewindow.h"
 
@@ -21,29 +22,12 @@ namespace {
 // the conversion to int well defined for any stored position.
 constexpr double FarPixels = 1 << 24;
 
-// True when Qt's painter draws one device pixel a layout pixel on a device whose ratio is
-// below one, as Qt 6.4's does, its own widgets included: two layout pixels cover the probe's
-// far device pixel, which at half a device pixel a pixel they do not reach.
-bool painterStopsAtOne()
-{
-    static const bool stops = [] {
-        QImage probe(2, 2, QImage::Format_RGB32);
-        probe.setDevicePixelRatio(0.5);
-        probe.fill(Qt::white);
-        QPainter painter(&probe);
-        painter.fillRect(QRect(0, 0, 2, 2), Qt::black);
-        painter.end();
-        return probe.pixel(1, 1) == qRgb(0, 0, 0);
-    }();
-    return stops;
-}
-
 // Below one device pixel a layout pixel, where the painter stops at one, the scene's painters
 // are given the ratio's scale themselves, so that every drawing lands on the device pixels it
 // has at that ratio.
 void keepRatio(QPainter &painter, qreal ratio)
 {
-    if (ratio >= 1 || !painterStopsAtOne())
+    if (ratio >= 1 || !PainterRatio::stopsAtOne())
         return;
     const QTransform device = painter.deviceTransform();
     painter.setWorldTransform(device * QTransform::fromScale(ratio, ratio) * device.inverted()

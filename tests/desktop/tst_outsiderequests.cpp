@@ -133,7 +133,71 @@ public:
         XFlush(display);
     }
 
+    // Stands in for a window manager that insists on a size: from now on every other client's
+    // request to configure a top-level window comes to this connection instead of the server.
+    // False where a window manager runs already.
+    bool redirectRequests()
+    {
+        redirectRefused = false;
+        const XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *error) {
+            redirectRefused = error->error_code == BadAccess;
+            return 0;
+        });
+        XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return !redirectRefused;
+    }
+    void stopRedirecting()
+    {
+        XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+        XSync(display, False);
+    }
+    // Sizes the window at once: a redirecting client's own requests are carried out.
+    void resize(QWidget *window, int width, int height)
+    {
+        XResizeWindow(display, window->winId(), unsigned(width), unsigned(height));
+        XSync(display, False);
+    }
+    // Refuses every request to configure the window that came so far, as a window manager
+    // does that keeps a size of its own: the window stays where and as it is, and is told so.
+    // Returns how many requests came.
+    int refuseRequests(QWidget *window)
+    {
+        int requests = 0;
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != ConfigureRequest || event.xconfigurerequest.window != window->winId())
+                continue;
+            ++requests;
+            XWindowAttributes attributes;
+            Window child = 0;
+            int x = 0;
+            int y = 0;
+            XGetWindowAttributes(display, window->winId(), &attributes);
+            XTranslateCoordinates(display, window->winId(), DefaultRootWindow(display), 0, 0, &x,
+                                  &y, &child);
+            // What a window manager that refuses a request tells the window: where and how
+            // large it stays.
+            XEvent answer {};
+            answer.xconfigure.type = ConfigureNotify;
+            answer.xconfigure.event = window->winId();
+            answer.xconfigure.window = window->winId();
+            answer.xconfigure.x = x;
+            answer.xconfigure.y = y;
+            answer.xconfigure.width = attributes.width;
+            answer.xconfigure.height = attributes.height;
+            answer.xconfigure.above = None;
+            XSendEvent(display, window->winId(), False, StructureNotifyMask, &answer);
+        }
+        XFlush(display);
+        return requests;
+    }
+
 private:
+    static inline bool redirectRefused = false;
     Display *display;
 };
 
@@ -172,6 +236,7 @@ private slots:
     void cleanup();
     void anOutsideResizeIsTakenBackToTheWindowsSize_data();
     void anOutsideResizeIsTakenBackToTheWindowsSize();
+    void aWindowManagerThatInsistsOnAnOutsideSizeIsAskedOnceAndNotFought();
     void aStageOpenedAgainComesInFrontOfTheTitleWindow();
     void aWindowClosedFromOutsideWhileItsBoxWaitsGoesOnUntilTheAnswer_data();
     void aWindowClosedFromOutsideWhileItsBoxWaitsGoesOnUntilTheAnswer();
@@ -231,6 +296,34 @@ void tst_OutsideRequests::anOutsideResizeIsTakenBackToTheWindowsSize()
     // The field shows what it showed.
     settle();
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
+}
+
+// A window manager that refuses the take-back keeps the window at a size of its own: the window
+// asks once, and does not ask again each time that window manager sizes it afresh.
+void tst_OutsideRequests::aWindowManagerThatInsistsOnAnOutsideSizeIsAskedOnceAndNotFought()
+{
+    FormWindow *practice = navigator->openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(practice));
+    settle();
+    if (!other.redirectRequests())
+        QSKIP("the test stands in for the window manager, and one runs already");
+    ReportedSizes reported(practice->windowHandle());
+    other.resize(practice, OutsideSize, OutsideSize);
+
+    int requests = 0;
+    QTRY_VERIFY((requests += other.refuseRequests(practice)) > 0);
+    // The window manager sizes the window afresh, as one does that lays windows out itself.
+    const QSize afresh(OutsideSize - 20, OutsideSize);
+    other.resize(practice, afresh.width(), afresh.height());
+    QTRY_VERIFY(reported.seen.contains(afresh));
+    // A window that fought would ask at once; this gives it many passes of its loop to do so.
+    for (int look = 0; look < 50; ++look) {
+        QTest::qWait(10);
+        requests += other.refuseRequests(practice);
+    }
+    other.stopRedirecting();
+
+    QCOMPARE(requests, 1);
 }
 
 void tst_OutsideRequests::aStageOpenedAgainComesInFrontOfTheTitleWindow()

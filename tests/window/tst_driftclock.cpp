@@ -4,8 +4,6 @@
 #include "blockfor.h"
 #include "gamefixture.h"
 
-#include "gameconstants.h"
-
 #include <QTest>
 
 #include <cmath>
@@ -17,13 +15,15 @@ using namespace GameFixture;
 
 namespace {
 
+// A stage ticks ten times a second, whatever the game's own constants say.
+constexpr double TickPeriodMilliseconds = 100;
 // How long the clocks may take to fall into step after the last window opened.
 constexpr int SettleMilliseconds = 1500;
 // How long the ticks are recorded.
 constexpr int RecordMilliseconds = 2000;
 // How far a window's mean tick period over the recording may stray from the interval: Qt moves
 // a clock's expiry by at most 5 % to bring it into step.
-constexpr double PeriodSlackMilliseconds = TickInterval / 20.0;
+constexpr double PeriodSlackMilliseconds = TickPeriodMilliseconds / 20;
 
 // Counts the idle hook's looks: every delivery to it is one loop pass of its deferred work.
 class LookCounter : public QObject
@@ -94,7 +94,7 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
     wall.start();
     QTest::qWait(RecordMilliseconds);
     recording = false;
-    const double expected = double(wall.elapsed()) / TickInterval;
+    const double expected = double(wall.elapsed()) / TickPeriodMilliseconds;
     navigator.scheduler().removeEventFilter(&counter);
 
     std::map<int, std::multiset<FormWindow *>> byLook;
@@ -117,7 +117,7 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
         const int periods = int(times.size()) - 1;
         const double period = double(times.back() - times.front()) / std::max(periods, 1);
         QVERIFY2(periods >= expected - 2
-                         && std::abs(period - TickInterval) <= PeriodSlackMilliseconds,
+                         && std::abs(period - TickPeriodMilliseconds) <= PeriodSlackMilliseconds,
                  qPrintable(QStringLiteral("%1 ticked %2 times in %3 ms, every %4 ms")
                                     .arg(window->objectName())
                                     .arg(times.size())

@@ -70,6 +70,8 @@ private slots:
     void spritesScalePixelForPixel();
     void theWindowShowsTheSceneAsItIs();
     void theFieldFollowsItsWindowToAScreenOfAnotherScale();
+    void aRepaintReachesTwoDevicePixelsPastWhatChanged_data();
+    void aRepaintReachesTwoDevicePixelsPastWhatChanged();
 };
 
 void tst_HiDpi::spritesScalePixelForPixel_data()
@@ -221,6 +223,40 @@ void tst_HiDpi::theFieldFollowsItsWindowToAScreenOfAnotherScale()
         QCOMPARE(firstDifference(shown, fresh.copy(QRect(QPoint(), shown.size())),
                                  buttonPlaces(practice, ratio)),
                  QPoint(-1, -1));
+    }
+}
+
+void tst_HiDpi::aRepaintReachesTwoDevicePixelsPastWhatChanged_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("margin"); // the fewest device pixels past each edge
+
+    // At a fractional scale Qt rounds the window's repainted device pixels by a rule of its
+    // own, and a place's edge pixels may lie just outside them: two device pixels hold them.
+    for (qreal ratio : {1.1, 1.25, 1.3, 1.5, 1.75, 0.6, 0.75})
+        QTest::addRow("%g", ratio) << ratio << 2;
+    // At a whole scale a place's edges are device pixels' edges.
+    QTest::newRow("2") << 2.0 << 0;
+}
+
+void tst_HiDpi::aRepaintReachesTwoDevicePixelsPastWhatChanged()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, margin);
+    StageWindow stage(*Stages::definition(FormId::Form2));
+    const Scene scene(stage, ratio, Scene::Keeps::Everything);
+    // A place well inside the field, the size of a shot.
+    const QRect changed(100, 100, 8, 21);
+    QVERIFY(scene.bounds().contains(changed.adjusted(-10, -10, 10, 10)));
+
+    const QRect area = scene.repaintArea(QRegion(changed)).boundingRect();
+    const int past[] = {changed.left() - area.left(), changed.top() - area.top(),
+                        area.right() - changed.right(), area.bottom() - changed.bottom()};
+    for (int layoutPixels : past) {
+        QVERIFY2(
+                layoutPixels * ratio >= margin,
+                qPrintable(
+                        QStringLiteral("%1 device pixels past an edge").arg(layoutPixels * ratio)));
     }
 }
 

@@ -51,6 +51,10 @@ constexpr int ToneMs = 250;
 // slowed by sanitizers.
 constexpr int OutputPage = 4096;
 constexpr int OutputBytesPerMs = ToneRate * ToneChannels * 2 * ToneMs / 1000 / 100;
+// The bytes of the test theme's bell as an output takes them.
+constexpr qint64 ToneBytes = qint64(ToneRate) * ToneMs / 1000 * ToneChannels * 2;
+// How many rings the tests of every ring's samples make: each one a chance for a lost ring.
+constexpr int Rings = 12;
 // A stalled output starts taking samples again after this, well after the bell's end.
 constexpr auto Stall = 1500ms;
 
@@ -152,7 +156,8 @@ QByteArray silentTone()
 }
 
 // A sound setup of the test's own, whatever sound packages and settings the machine has: the
-// given libcanberra driver, an ALSA configuration in place of the system's whose default
+// given libcanberra driver (none: the library picks its own), a PulseAudio server that is not
+// there and is not started, an ALSA configuration in place of the system's whose default
 // device is the given one, and a sound theme whose bell is a silent tone of ToneMs. The
 // environment is put back as it was when it goes.
 class PinnedSound
@@ -160,19 +165,23 @@ class PinnedSound
 public:
     PinnedSound(const QByteArray &driver, const QByteArray &device)
     {
+        QFile pulse(dir.filePath(QStringLiteral("client.conf")));
         const QString theme = dir.filePath(QStringLiteral("sounds/freedesktop"));
         QFile alsa(dir.filePath(QStringLiteral("asound.conf")));
         QFile index(theme + QStringLiteral("/index.theme"));
         QFile tone(theme + QStringLiteral("/stereo/bell.wav"));
         if (!dir.isValid() || !QDir().mkpath(theme + QStringLiteral("/stereo"))
             || !alsa.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly)
-            || !tone.open(QIODevice::WriteOnly))
+            || !tone.open(QIODevice::WriteOnly) || !pulse.open(QIODevice::WriteOnly))
             return;
         alsa.write("pcm.!default " + device + "\n");
+        pulse.write("autospawn = no\n");
         index.write("[Sound Theme]\nName=Test\nDirectories=stereo\n\n"
                     "[stereo]\nOutputProfile=stereo\n");
         tone.write(silentTone());
         set("CANBERRA_DRIVER", driver);
+        set("PULSE_CLIENTCONFIG", pulse.fileName().toLocal8Bit());
+        set("PULSE_SERVER", "unix:" + dir.filePath(QStringLiteral("no-server")).toLocal8Bit());
         set("ALSA_CONFIG_PATH", alsa.fileName().toLocal8Bit());
         set("XDG_DATA_DIRS", dir.path().toLocal8Bit());
         set("XDG_DATA_HOME", dir.path().toLocal8Bit());
@@ -193,12 +202,16 @@ public:
     bool isReady() const { return ready; }
 
 private:
+    // Sets the variable, or unsets it for no value.
     void set(const char *name, const QByteArray &value)
     {
         saved.emplace_back(name,
                            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
                                                            : std::nullopt);
-        qputenv(name, value);
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
 
     QTemporaryDir dir;
@@ -267,6 +280,32 @@ private:
     int end = -1;
     int capacity = 0;
     std::thread reader;
+};
+
+// An ALSA output that keeps what each opening of it was given, as a sound card would have
+// played it: the samples of each opening go to a file of their own in a folder of the test's.
+class RecordingOutput
+{
+public:
+    bool isReady() const { return dir.isValid(); }
+    QByteArray device() const
+    {
+        // Not truncated, the file plugin writes each opening to the next free name.
+        return "{ type file slave.pcm { type null } file \""
+                + dir.filePath(QStringLiteral("ring")).toLocal8Bit()
+                + "\" format \"raw\" truncate false }";
+    }
+    // The bytes each opening took so far, the first opening's first.
+    QList<qint64> openings() const
+    {
+        QList<qint64> sizes;
+        for (const QFileInfo &file : QDir(dir.path()).entryInfoList(QDir::Files, QDir::Name))
+            sizes.append(file.size());
+        return sizes;
+    }
+
+private:
+    QTemporaryDir dir;
 };
 
 // Everything written to the process's standard error while it lives goes to a file.
@@ -383,6 +422,8 @@ private slots:
     void noSoundThreadOutlivesTheBellNorRunsInCodeThatIsGone_data();
     void noSoundThreadOutlivesTheBellNorRunsInCodeThatIsGone();
     void aStalledOutputDoesNotHoldTheBellsEnd();
+    void whereTheSoundLibrarysOwnDriverCannotPlayTheBellRingsThroughAlsa();
+    void aRingRightBeforeTheBellsEndIsPlayedToItsEnd();
 };
 
 void tst_Sound::ringReturnsAtOnceAndPicksItsVoice_data()
@@ -597,6 +638,41 @@ void tst_Sound::aStalledOutputDoesNotHoldTheBellsEnd()
     QVERIFY2(unloaded.isEmpty(), unloaded.constData());
     // Once the output takes the rest, the thread plays to the end and returns.
     QTRY_VERIFY_WITH_TIMEOUT(stillRunning(soundThreads).empty(), 5000);
+}
+
+// libcanberra picks its PulseAudio driver where that is installed, and where no server answers
+// it tries no other: the bell tries ALSA, whose default device plays. Where the PulseAudio
+// driver is not installed the library may pick ALSA itself; the bell must ring there either way.
+void tst_Sound::whereTheSoundLibrarysOwnDriverCannotPlayTheBellRingsThroughAlsa()
+{
+    RecordingOutput output;
+    QVERIFY(output.isReady());
+    PinnedSound sound({}, output.device());
+    QVERIFY(sound.isReady());
+    auto bell = std::make_unique<Bell>();
+    for (int ring = 1; ring <= 2; ++ring) {
+        bell->ring();
+        QCOMPARE(bell->lastVoice(), Bell::Voice::SoundTheme);
+    }
+    bell.reset();
+    QCOMPARE(output.openings(), QList<qint64>(2, ToneBytes));
+}
+
+// A ring and, at once, the bell's end, as a hit just before a quit: the ring's samples are
+// all written. Ending the sound library's context cancels a sound whose driver's thread has
+// not written yet; the bell waits for it to play out.
+void tst_Sound::aRingRightBeforeTheBellsEndIsPlayedToItsEnd()
+{
+    RecordingOutput output;
+    QVERIFY(output.isReady());
+    PinnedSound sound("alsa", output.device());
+    QVERIFY(sound.isReady());
+    for (int ring = 1; ring <= Rings; ++ring) {
+        Bell bell;
+        bell.ring();
+        QCOMPARE(bell.lastVoice(), Bell::Voice::SoundTheme);
+    }
+    QCOMPARE(output.openings(), QList<qint64>(Rings, ToneBytes));
 }
 
 QTEST_MAIN(tst_Sound)

@@ -17,10 +17,27 @@ constexpr std::uint32_t GreenMask = 0x00ff00;
 constexpr std::uint32_t BlueMask = 0x0000ff;
 constexpr int BitsPerPixel = 32;
 
-xcb_connection_t *connection()
+xcb_connection_t *qtConnection()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+// The steps' own connection to the display Qt uses, one for the game. Qt's connection has a
+// thread of its own reading it, which would be woken for each step's reply and hand it over;
+// on a connection that only the steps read, the reply wakes the waiting step itself. Qt's
+// connection serves where this one cannot be made.
+xcb_connection_t *stepConnection()
+{
+    static xcb_connection_t *const own = [] {
+        xcb_connection_t *made = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(made)) {
+            xcb_disconnect(made);
+            return qtConnection();
+        }
+        return made;
+    }();
+    return own;
 }
 
 bool isWhole(qreal value)
@@ -36,18 +53,41 @@ template<typename T> using Reply = std::unique_ptr<T, Freed>;
 
 } // namespace
 
-X11DirectPaint::X11DirectPaint(QWidget *field) : field(field) { }
+X11DirectPaint::X11DirectPaint(QWidget *field)
+    : field(field), qt(qtConnection()), own(stepConnection())
+{ }
 
 X11DirectPaint::~X11DirectPaint()
 {
-    xcb_connection_t *c = connection();
-    if (context && c)
-        xcb_free_gc(c, context);
+    if (context && own && !xcb_connection_has_error(own)) {
+        xcb_free_gc(own, context);
+        xcb_flush(own);
+    }
+}
+
+bool X11DirectPaint::isAfterQt()
+{
+    if (!qt || qt == own)
+        return qt != nullptr;
+    // A no-op tells the number of Qt's latest request: if Qt has sent any since the last
+    // step, the server takes all of them first, as a paint of Qt's from before must not land
+    // over a step.
+    const unsigned sent = xcb_no_operation(qt).sequence;
+    if (sent - qtSequence != 1) {
+        const xcb_get_input_focus_cookie_t taken = xcb_get_input_focus(qt);
+        Reply<xcb_get_input_focus_reply_t> drawn(xcb_get_input_focus_reply(qt, taken, nullptr));
+        if (!drawn)
+            return false;
+        qtSequence = taken.sequence;
+        return true;
+    }
+    qtSequence = sent;
+    return true;
 }
 
 bool X11DirectPaint::takesLookPixels(unsigned id)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = own;
     if (!c || xcb_connection_has_error(c))
         return false;
     if (id == window)
@@ -109,9 +149,9 @@ bool X11DirectPaint::show(const QImage &look, const QPoint &lookAt, const QRegio
     const QPointF at = QPointF(field->mapTo(top, QPoint(0, 0))) * ratio;
     if (!isWhole(at.x()) || !isWhole(at.y()))
         return false;
-    if (!takesLookPixels(static_cast<unsigned>(top->winId())))
+    if (!takesLookPixels(static_cast<unsigned>(top->winId())) || !isAfterQt())
         return false;
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = own;
     const QPoint origin = at.toPoint();
     // A put larger than the server takes in one request would need cutting: Qt paints it.
     const std::size_t longest = std::size_t(xcb_get_maximum_request_length(c)) * 4;

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+struct xcb_connection_t;
+
 // A flight's step put straight into the field's X window: one PutImage of the step's pixels
 // and one round trip, written to the server together, on Qt's own connection.
 class X11DirectPaint : public DirectPaint
@@ -21,11 +23,18 @@ private:
     // Whether the window's pixels are the look's as they are (24 or 32 bits of depth, each
     // pixel 32 bits, in the order Qt's images hold them); made once for each X window.
     bool takesLookPixels(unsigned window);
+    // Whether the server has taken every request Qt sent before this step, waiting for it if
+    // Qt has sent any since the last step.
+    bool isAfterQt();
 
     QPointer<QWidget> field;
+    xcb_connection_t *qt; // Qt's own
+    xcb_connection_t *own; // the steps'
+
     unsigned window = 0; // the X window the graphics context was made for
     unsigned context = 0;
     int depth = 0;
     bool usable = false;
+    unsigned qtSequence = 0; // the number of Qt's latest request the last step saw
     std::vector<std::uint32_t> rows; // one rectangle's pixels, row after row
 };

@@ -172,13 +172,17 @@ bool FieldDisplay::showDirectly(int element)
 {
     if (!direct)
         return false;
-    // The buttons lie in front of every picture box.
-    QRegion shown = pixels.shownPart(element);
-    for (const QObject *child : area->children()) {
-        const auto *widget = qobject_cast<const QWidget *>(child);
-        if (widget && widget->isVisible())
-            shown -= widget->geometry();
+    // The buttons lie in front of every picture box; they stand where the window was built
+    // with them, for the life of the window.
+    if (!buttonsFound) {
+        for (const QObject *child : area->children()) {
+            const auto *widget = qobject_cast<const QWidget *>(child);
+            if (widget && !widget->geometry().isEmpty())
+                buttons += widget->geometry();
+        }
+        buttonsFound = true;
     }
+    const QRegion shown = pixels.shownPart(element) - buttons;
     return shown.isEmpty()
             || direct->show(pixels.look(element), pixels.deviceCorner(element),
                             pixels.devicePixels(shown));

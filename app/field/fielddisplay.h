@@ -83,6 +83,8 @@ private:
     Field *area;
     DriftClock clock;
     std::unique_ptr<DirectPaint> direct; // none on the offscreen platform
+    QRegion buttons; // where the field's buttons stand, once a flight has looked
+    bool buttonsFound = false;
     bool attached = true;
 
     std::vector<QRect> swept; // by element: where a picture box stood since the last paint

@@ -87,6 +87,9 @@ bool X11DirectPaint::isAfterQt()
 
 bool X11DirectPaint::takesLookPixels(unsigned id)
 {
+    // Connected at the first flight, not at the start.
+    if (!own)
+        own = stepConnection();
     xcb_connection_t *c = own;
     if (!c || xcb_connection_has_error(c))
         return false;

@@ -10,7 +10,7 @@
 struct xcb_connection_t;
 
 // A flight's step put straight into the field's X window: one PutImage of the step's pixels
-// and one round trip, written to the server together, on Qt's own connection.
+// and one round trip, written to the server together, on a connection of the steps' own.
 class X11DirectPaint : public DirectPaint
 {
 public:
@@ -29,7 +29,7 @@ private:
 
     QPointer<QWidget> field;
     xcb_connection_t *qt; // Qt's own
-    xcb_connection_t *own; // the steps'
+    xcb_connection_t *own = nullptr; // the steps'
 
     unsigned window = 0; // the X window the graphics context was made for
     unsigned context = 0;

@@ -291,6 +291,10 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
     // ticks draw over leaves it, so that the drawings held stay as many as the pieces the
     // ships' paths cut the field into, once the ships have crossed it.
     window->hide();
+    // Qt learns that the window is hidden from the display's answer; until then it takes the
+    // window for shown, and would take the same for it once shown again, before the display
+    // has shown it.
+    QTRY_VERIFY(!window->windowHandle()->isExposed());
     const auto ticks = [&](int count) {
         for (int i = 0; i < count; ++i)
             window->fieldDisplay().runTick();
@@ -303,9 +307,14 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
              qPrintable(QStringLiteral("%1 drawings held after 1500 ticks, %2 after 300")
                                 .arg(later)
                                 .arg(crossed)));
-    // Shown again, the window shows the field as it stands.
+    // Shown again, the window shows the field as it stands, once the display has shown it and
+    // Qt has painted the field for it.
+    PaintRecorder recorder;
+    window->field()->installEventFilter(&recorder);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(std::any_of(recorder.paints.begin(), recorder.paints.end(),
+                            [&](const QRegion &r) { return r.contains(window->field()->rect()); }));
     settle();
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }

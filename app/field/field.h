@@ -40,6 +40,9 @@ private:
         qreal ratio = 0;
         bool operator==(const Store &) const = default;
     };
+    // The region grown, edge by edge, to where the window's scale and the field's put its edges
+    // on the same device pixels.
+    QRegion evenlyRounded(const QRegion &region) const;
     // Logs the paint: where the game asked for it, by reason, and where Qt made it by itself.
     void logPaint(const QRegion &region, const char *store);
 

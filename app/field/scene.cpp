@@ -456,12 +456,28 @@ void Scene::compose(const QRect &area)
 
 void Scene::copyKept(QPainter &painter, const Kept &from, const QRegion &region) const
 {
+    // The kept pixels go onto the device pixels one to one, from the device pixel nearest to
+    // where they begin. Qt clips a paint to its region's device pixels, counted from the
+    // window's origin, where the field's own origin may fall inside a device pixel, and Qt's
+    // Wayland backing store has cleared those pixels: at a fractional scale each rectangle is
+    // copied a device pixel wider on every side, and the clip keeps what Qt repaints, however
+    // it rounded it.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF begins = toDevice.map(QPointF(from.where.topLeft()));
+    const QPoint at(qRound(begins.x()), qRound(begins.y()));
+    painter.save();
+    painter.setWorldTransform(QTransform::fromTranslate(at.x(), at.y()) * toDevice.inverted()
+                              * painter.worldTransform());
+    const int margin = wholePixels ? 0 : 1;
     for (const QRect &r : region) {
-        const QRect source = r.translated(-from.where.topLeft());
-        painter.drawImage(r.topLeft(), from.pixels,
-                          QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio,
-                                 source.height() * ratio));
+        const QRect source = QRectF(QPointF(r.topLeft() - from.where.topLeft()) * ratio,
+                                    QSizeF(r.size()) * ratio)
+                                     .toAlignedRect()
+                                     .adjusted(-margin, -margin, margin, margin)
+                                     .intersected(from.pixels.rect());
+        painter.drawImage(source, from.pixels, source);
     }
+    painter.restore();
 }
 
 void Scene::paint(QPainter &painter, const QRegion &region, bool storeHolds)

@@ -232,7 +232,9 @@ void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
         break;
     case Provoke::HideShow:
         practice->hide();
-        runLoop(200);
+        // Until the display has answered, Qt takes the window for shown, and would take it so
+        // once shown again before the display has shown it.
+        QTRY_VERIFY(!practice->windowHandle()->isExposed());
         practice->show();
         QVERIFY(QTest::qWaitForWindowExposed(practice));
         break;

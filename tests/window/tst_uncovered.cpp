@@ -27,10 +27,22 @@ QString leftover(FormWindow *window)
 {
     // The window's own scale: the widget's is rounded to a few decimals.
     const qreal ratio = window->windowHandle()->devicePixelRatio();
+    // The device pixels each button paints, each edge where Qt puts it at the widget's scale,
+    // counted from the window's origin: the pixels just beyond them are the field's.
+    QWidget *field = window->field();
+    const QPoint fieldAt = QPointF(QPointF(field->mapTo(window, QPoint(0, 0))) * ratio).toPoint();
+    const qreal widgetRatio = field->devicePixelRatioF();
+    const auto device = [widgetRatio](int at) {
+        return qRound(at * widgetRatio);
+    };
     std::vector<QRect> buttons;
-    for (const QRect &r : buttonPlaces(window))
+    for (QWidget *child : field->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect place(child->mapTo(window, QPoint(0, 0)), child->size());
         buttons.push_back(
-                QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect());
+                QRect(QPoint(device(place.left()), device(place.top())),
+                      QPoint(device(place.right() + 1) - 1, device(place.bottom() + 1) - 1))
+                        .translated(-fieldAt));
+    }
     const QImage shown = screenPixels(window);
     const QImage fresh = freshPixels(window->stage(), ratio);
     // Qt rounds the window's size in device pixels to the nearest, the scene up.
@@ -89,6 +101,8 @@ private slots:
     void ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces();
     void playLeavesNothingBehindAtAnyScale_data();
     void playLeavesNothingBehindAtAnyScale();
+    void aButtonsNewLookLeavesNothingBesideIt_data();
+    void aButtonsNewLookLeavesNothingBesideIt();
 };
 
 void tst_Uncovered::windowShowsItsElementsAfresh_data()
@@ -277,6 +291,10 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
     // ticks draw over leaves it, so that the drawings held stay as many as the pieces the
     // ships' paths cut the field into, once the ships have crossed it.
     window->hide();
+    // Qt learns that the window is hidden from the display's answer; until then it takes the
+    // window for shown, and would take the same for it once shown again, before the display
+    // has shown it.
+    QTRY_VERIFY(!window->windowHandle()->isExposed());
     const auto ticks = [&](int count) {
         for (int i = 0; i < count; ++i)
             window->fieldDisplay().runTick();
@@ -289,9 +307,14 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
              qPrintable(QStringLiteral("%1 drawings held after 1500 ticks, %2 after 300")
                                 .arg(later)
                                 .arg(crossed)));
-    // Shown again, the window shows the field as it stands.
+    // Shown again, the window shows the field as it stands, once the display has shown it and
+    // Qt has painted the field for it.
+    PaintRecorder recorder;
+    window->field()->installEventFilter(&recorder);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(std::any_of(recorder.paints.begin(), recorder.paints.end(),
+                            [&](const QRegion &r) { return r.contains(window->field()->rect()); }));
     settle();
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }
@@ -299,18 +322,24 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
 void tst_Uncovered::playLeavesNothingBehindAtAnyScale_data()
 {
     QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("ticksAlone");
     // From the smallest scale the game accepts to the largest: at a whole number the field
     // paints into Qt's backing store, at any other it keeps an image of the field, and each
     // fractional scale rounds the places' edges to device pixels differently; below one a
-    // device pixel holds parts of several layout pixels.
+    // device pixel holds parts of several layout pixels. The ships' ticks alone repaint where
+    // they stood and stand; shots and steps add the launcher's and the shot's places.
     for (qreal scale :
-         {0.5, 0.6, 0.75, 0.9, 1.0, 1.1, 1.25, 1.3, 1.5, 1.75, 2.0, 2.25, 2.5, 3.5, 4.0})
-        QTest::newRow(qPrintable(QString::number(scale))) << scale;
+         {0.5, 0.6, 0.75, 0.9, 1.0, 1.1, 1.25, 1.3, 1.5, 1.75, 2.0, 2.25, 2.5, 3.5, 4.0}) {
+        const QString name = QString::number(scale);
+        QTest::newRow(qPrintable(name + QStringLiteral(", ticks"))) << scale << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", play"))) << scale << false;
+    }
 }
 
 void tst_Uncovered::playLeavesNothingBehindAtAnyScale()
 {
     QFETCH(qreal, scale);
+    QFETCH(bool, ticksAlone);
     // The whole window at the row's scale, as QT_SCALE_FACTOR gives it at start.
     QHighDpiScaling::setGlobalFactor(scale);
     const auto restore = qScopeGuard([] { QHighDpiScaling::setGlobalFactor(1); });
@@ -323,24 +352,81 @@ void tst_Uncovered::playLeavesNothingBehindAtAnyScale()
     settle();
     QCOMPARE(leftover(window), QString());
 
-    // The first shot starts from the launcher's middle, the next from where a step to the
-    // right put it; the ticks move the ships over what they left.
-    const std::vector<std::pair<const char *, const char *>> play = {
-            {"the first shot", "Command3"},
-            {"a step to the right", "Command2"},
-            {"the second shot", "Command3"},
-            {"a step to the left", "Command1"},
-    };
-    for (const auto &[what, name] : play) {
-        button(window, name)->click();
-        for (int i = 0; i < TicksPerRound; ++i)
+    // What the player does before each round of ticks, and the button for it: nothing, while
+    // the ships alone move over what they left; or the first shot, from the launcher's middle,
+    // then the next from where a step to the right put it.
+    using Step = std::pair<const char *, const char *>;
+    const std::vector<Step> steps = ticksAlone
+            ? std::vector<Step>(Rounds, {"a round of ticks", nullptr})
+            : std::vector<Step> {
+                    {"the first shot", "Command3"},
+                    {"a step to the right", "Command2"},
+                    {"the second shot", "Command3"},
+                    {"a step to the left", "Command1"},
+            };
+    for (std::size_t round = 0; round < steps.size(); ++round) {
+        const auto &[what, name] = steps[round];
+        if (name)
+            button(window, name)->click();
+        for (int i = 0; i < TicksPerRound; ++i) {
             window->fieldDisplay().runTick();
+            // Ticks alone leave nothing to the idle repaint: each shows in its own paint.
+            if (ticksAlone && round == 0)
+                QVERIFY2(leftover(window).isEmpty(),
+                         qPrintable(QStringLiteral("right after tick %1: %2")
+                                            .arg(i + 1)
+                                            .arg(leftover(window))));
+        }
         settle();
         QVERIFY2(
                 leftover(window).isEmpty(),
                 qPrintable(
                         QStringLiteral("after %1: %2").arg(QLatin1String(what), leftover(window))));
     }
+}
+
+void tst_Uncovered::aButtonsNewLookLeavesNothingBesideIt_data()
+{
+    QTest::addColumn<qreal>("scale");
+    // Scales whose widgets' ratio Qt 6.4 cuts short of the window's.
+    QTest::newRow("1.1") << 1.1;
+    QTest::newRow("1.3") << 1.3;
+}
+
+void tst_Uncovered::aButtonsNewLookLeavesNothingBesideIt()
+{
+    QFETCH(qreal, scale);
+    QHighDpiScaling::setGlobalFactor(scale);
+    const auto restore = qScopeGuard([] { QHighDpiScaling::setGlobalFactor(1); });
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(FormId::Form2);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->intervalChanged(0);
+    settle();
+    // The button's right and bottom edges moved to the nearest places where they fall on half
+    // a device pixel, where the window's scale and the widgets' round apart, if they do.
+    QPushButton *left = button(window, "Command1");
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const qreal widgetRatio = left->devicePixelRatioF();
+    const auto onHalf = [&](int from, int length) {
+        for (int step = 0; step < 40; ++step) {
+            if (qRound((from + step + length) * ratio)
+                != qRound((from + step + length) * widgetRatio))
+                return step;
+        }
+        return 0;
+    };
+    const QPoint at = left->mapTo(window, QPoint(0, 0));
+    left->move(left->pos() + QPoint(onHalf(at.x(), left->width()), onHalf(at.y(), left->height())));
+    settle();
+    QCOMPARE(leftover(window), QString());
+    // Pressed and released, the button repaints by itself, the field under it with it.
+    left->setDown(true);
+    settle();
+    QCOMPARE(leftover(window), QString());
+    left->setDown(false);
+    settle();
+    QCOMPARE(leftover(window), QString());
 }
 
 QTEST_MAIN(tst_Uncovered)

@@ -3,7 +3,7 @@
 // game's and a bare window's start-up probes and plain windows of the game's sizes for Qt's own
 // idle and memory floor, runs the rules' micro-benchmarks, and prints one table of every figure
 // beside its baseline. `--short` runs each piece briefly, to show that it works; its times mean
-// little. On Wayland one more child, untimed, counts the commits each flight sends the
+// little. On each weston one more child, untimed, counts the commits each flight sends the
 // compositor, from the client library's own log of them.
 #include "benchtable.h"
 #include "engineruns.h"

@@ -3,13 +3,15 @@
 // game's and a bare window's start-up probes and plain windows of the game's sizes for Qt's own
 // idle and memory floor, runs the rules' micro-benchmarks, and prints one table of every figure
 // beside its baseline. `--short` runs each piece briefly, to show that it works; its times mean
-// little.
+// little. On each weston one more child, untimed, counts the commits each flight sends the
+// compositor, from the client library's own log of them.
 #include "benchtable.h"
 #include "engineruns.h"
 #include "firstpaint.h"
 #include "gameconstants.h"
 #include "look/typeface.h"
 #include "navigation/navigator.h"
+#include "protocollog.h"
 #include "windowruns.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -30,7 +33,7 @@ using Figures = std::map<QString, double>;
 
 constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 // Goals the figures are held to.
-constexpr double X11StepGoal = 1.35; // times the raw Xlib put-and-sync step
+constexpr double X11StepGoal = 1.15; // times the raw Xlib put-and-sync step
 constexpr double WaylandStepGoal = 1.5; // times the raw Wayland attach-commit-and-wait step
 constexpr double DoubleScaleGoal = 1.5; // times the same flight's at scale 1, on Wayland
 constexpr double IdleFloorGoal = 1.1; // times Qt's floor with the stages' clocks in step
@@ -180,14 +183,25 @@ QString stepAndFlight(double stepNs, double flightNs)
             .arg(BenchTable::micros(stepNs), BenchTable::millis(flightNs));
 }
 
-int windowsChild(int argc, char *argv[], bool quick)
+int windowsChild(int argc, char *argv[], bool quick, bool commits)
 {
+    // Before the application connects to the compositor, which reads whether to log then.
+    std::unique_ptr<ProtocolLog> log;
+    if (commits) {
+        log = std::make_unique<ProtocolLog>();
+        if (!log->isOpen()) {
+            std::fprintf(stderr, "bench: the protocol log could not be opened\n");
+            return 1;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setFont(Typeface::font({}));
     Navigator navigator;
-    WindowRuns runs(navigator, quick, QApplication::platformName() == QLatin1String("xcb"));
+    WindowRuns runs(navigator, quick, QApplication::platformName() == QLatin1String("xcb"),
+                    log.get());
     runs.flights();
-    runs.tick();
+    if (!log)
+        runs.tick();
     std::fputs(DoneLine, stdout);
     std::fflush(stdout);
     // Ends as the game does, from its event loop: Qt's Wayland platform leaves that loop with
@@ -207,29 +221,58 @@ int idleChild(int argc, char *argv[])
     return 0;
 }
 
+// A goal's text: at most so many times its baseline.
+QString within(double goal)
+{
+    return QStringLiteral("≤ %1×").arg(goal);
+}
+
+// A count read back, or what stands where it was not.
+QString counted(double count, const char *what)
+{
+    return std::isfinite(count) ? QStringLiteral("%1 %2").arg(count).arg(QLatin1String(what))
+                                : QStringLiteral("%1 not counted").arg(QLatin1String(what));
+}
+
 // A step is its flight's duration over its steps, the median of all passes: the cost a player
 // waits for. (Single steps are no better measure: an X round trip takes either about 30 or
-// about 200 µs here, as the server happens to be woken.)
+// about 200 µs here, as the server happens to be woken.) The commits of a Wayland flight are
+// counted in a child of their own, whose log of the protocol would slow the timed ones.
 void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
-                const Figures &wayland, const Figures &waylandTwice, bool waylandRun)
+                const Figures &wayland, const Figures &waylandTwice, const Figures &commits,
+                const Figures &commitsTwice, bool waylandRun)
 {
     const auto of = [](const Figures &figures, const QString &key, const char *name) {
         return figure(figures, key + QLatin1String(name));
+    };
+    // What a flight's steps put, and whether Qt painted the field meanwhile (it paints a step
+    // itself only where the platform's direct way cannot show it).
+    // A step whose shot lies wholly behind a picture box or a button in front shows nothing.
+    const auto puts = [&of](const Figures &figures, const QString &key) {
+        return QStringLiteral("%1 px put a step, %2 steps show any, %3 Qt paints of the field")
+                .arg(of(figures, key, "pixelsPerStep"), 0, 'f', 0)
+                .arg(of(figures, key, "showingSteps"))
+                .arg(of(figures, key, "paints"));
+    };
+    // The worst of one more pass's steps, each timed on its own, and those that waited long.
+    const auto stalls = [&of](const Figures &figures, const QString &key) {
+        return QStringLiteral("worst step %1, %2 over 4 ms (one pass timed step by step)")
+                .arg(BenchTable::millis(of(figures, key, "worstStepNs")))
+                .arg(of(figures, key, "stalls"));
     };
     for (const FlightCase &c : Flights) {
         const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
         const double steps = of(x11, key, "expected");
         const double step = of(x11, key, "ns") / steps;
         const double rawStep = of(x11, key, "rawNs") / steps;
-        table.add({QStringLiteral("X11 flight, %1; %2 px painted a step")
-                           .arg(flightName(c, steps))
-                           .arg(of(x11, key, "pixelsPerPaint"), 0, 'f', 0),
+        table.add({QStringLiteral("X11 flight, %1; %2").arg(flightName(c, steps), puts(x11, key)),
                    stepAndFlight(step, of(x11, key, "ns")),
                    QStringLiteral("raw XPutImage + XSync: %1")
                            .arg(stepAndFlight(rawStep, of(x11, key, "rawNs"))),
-                   BenchTable::times(step / rawStep), QStringLiteral("≤ 1.35×"),
+                   BenchTable::times(step / rawStep), within(X11StepGoal),
                    verdict(step / rawStep <= X11StepGoal)});
     }
+    const QString commitGoal = within(WaylandStepGoal) + QStringLiteral(", as many commits");
     for (const FlightCase &c : Flights) {
         const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
         const double steps = of(x11, key, "expected");
@@ -238,52 +281,57 @@ void flightRows(BenchTable &table, const Figures &x11, const Figures &offscreen,
                        QStringLiteral("not run: no compositor"),
                        {},
                        {},
-                       QStringLiteral("≤ 1.5×"),
+                       commitGoal,
                        {}});
             continue;
         }
         const double step = of(wayland, key, "ns") / steps;
         const double rawStep = of(wayland, key, "rawNs") / steps;
-        table.add({QStringLiteral("Wayland flight, %1; worst step %2, %3 of %4 steps over 4 ms")
-                           .arg(flightName(c, steps),
-                                BenchTable::millis(of(wayland, key, "worstStepNs")))
-                           .arg(of(wayland, key, "stalls"))
-                           .arg(of(wayland, key, "passes") * steps),
-                   stepAndFlight(step, of(wayland, key, "ns")),
-                   QStringLiteral("raw wl_shm attach + commit + round trip, %1 buffers: %2")
+        const double made = of(commits, key, "commits");
+        const double plain = of(commits, key, "rawCommits");
+        table.add({QStringLiteral("Wayland flight, %1; %2; %3")
+                           .arg(flightName(c, steps), puts(wayland, key), stalls(wayland, key)),
+                   QStringLiteral("%1; %2").arg(stepAndFlight(step, of(wayland, key, "ns")),
+                                                counted(made, "commits")),
+                   QStringLiteral("raw wl_shm attach + commit + round trip, %1 buffers: %2; %3")
                            .arg(of(wayland, key, "rawBuffers"))
-                           .arg(stepAndFlight(rawStep, of(wayland, key, "rawNs"))),
-                   BenchTable::times(step / rawStep), QStringLiteral("≤ 1.5×"),
-                   verdict(step / rawStep <= WaylandStepGoal)});
+                           .arg(stepAndFlight(rawStep, of(wayland, key, "rawNs")),
+                                counted(plain, "commits")),
+                   BenchTable::times(step / rawStep), commitGoal,
+                   verdict(made == plain && step / rawStep <= WaylandStepGoal)});
     }
     // The same compositor showing its output at scale 2: four times the device pixels.
+    const QString doubleGoal
+            = within(DoubleScaleGoal) + QStringLiteral(", as many commits as the plain client");
     for (const FlightCase &c : Flights) {
         const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
         const double steps = of(x11, key, "expected");
         const QString name
                 = QStringLiteral("Wayland flight at scale 2, %1").arg(flightName(c, steps));
         if (!waylandRun) {
-            table.add({name,
-                       QStringLiteral("not run: no compositor"),
-                       {},
-                       {},
-                       QStringLiteral("≤ 1.5×"),
-                       {}});
+            table.add({name, QStringLiteral("not run: no compositor"), {}, {}, doubleGoal, {}});
             continue;
         }
         const double flight = of(waylandTwice, key, "ns");
         const double once = of(wayland, key, "ns");
-        table.add({name, stepAndFlight(flight / steps, flight),
+        const double made = of(commitsTwice, key, "commits");
+        const double plain = of(commitsTwice, key, "rawCommits");
+        table.add({QStringLiteral("%1; %2; %3")
+                           .arg(name, puts(waylandTwice, key), stalls(waylandTwice, key)),
+                   QStringLiteral("%1; %2 (the plain client at scale 2: %3)")
+                           .arg(stepAndFlight(flight / steps, flight), counted(made, "commits"),
+                                counted(plain, "commits")),
                    QStringLiteral("scale 1: %1").arg(stepAndFlight(once / steps, once)),
-                   BenchTable::times(flight / once), QStringLiteral("≤ 1.5×"),
-                   verdict(flight / once <= DoubleScaleGoal)});
+                   BenchTable::times(flight / once), doubleGoal,
+                   verdict(made == plain && flight / once <= DoubleScaleGoal)});
     }
     for (const FlightCase &c : Flights) {
         const QString key = QStringLiteral("flight.%1.s%2.").arg(QLatin1String(c.form)).arg(c.step);
         const double steps = of(x11, key, "expected");
         const double step = of(offscreen, key, "ns") / steps;
         const double x11Step = of(x11, key, "ns") / steps;
-        table.add({QStringLiteral("Offscreen flight, %1").arg(flightName(c, steps)),
+        table.add({QStringLiteral("Offscreen flight, %1; %2")
+                           .arg(flightName(c, steps), puts(offscreen, key)),
                    stepAndFlight(step, of(offscreen, key, "ns")),
                    QStringLiteral("X11: %1").arg(stepAndFlight(x11Step, of(x11, key, "ns"))),
                    BenchTable::times(step / x11Step),
@@ -307,20 +355,25 @@ int drive(bool quick)
     std::fprintf(stderr, "bench: flights and ticks offscreen\n");
     const Figures offscreen = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg,
                                        platform("offscreen"));
-    Figures wayland, waylandTwice;
+    Figures wayland, waylandTwice, commits, commitsTwice;
     if (waylandRun) {
+        const QStringList counting = {QStringLiteral("--windows"), QStringLiteral("--commits")};
         std::fprintf(stderr, "bench: flights and ticks on Wayland\n");
         wayland = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg,
                            platform("wayland"));
+        std::fprintf(stderr, "bench: the commits of the flights on Wayland\n");
+        commits = runChild(self, counting, platform("wayland"));
         std::fprintf(stderr, "bench: flights and ticks on Wayland at scale 2\n");
         QProcessEnvironment twice = platform("wayland");
         twice.insert(QStringLiteral("WAYLAND_DISPLAY"),
                      twice.value(QStringLiteral("BENCH_WAYLAND_DISPLAY_X2")));
         waylandTwice = runChild(self, QStringList {QStringLiteral("--windows")} + quickArg, twice);
+        std::fprintf(stderr, "bench: the commits of the flights on Wayland at scale 2\n");
+        commitsTwice = runChild(self, counting, twice);
     }
 
     BenchTable table;
-    flightRows(table, x11, offscreen, wayland, waylandTwice, waylandRun);
+    flightRows(table, x11, offscreen, wayland, waylandTwice, commits, commitsTwice, waylandRun);
 
     const double tick = figure(x11, QStringLiteral("tick.ns"));
     const double rawTick = figure(x11, QStringLiteral("tick.rawNs"));
@@ -507,7 +560,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         quick |= std::strcmp(argv[i], "--short") == 0;
     if (argc > 1 && std::strcmp(argv[1], "--windows") == 0)
-        return windowsChild(argc, argv, quick);
+        return windowsChild(argc, argv, quick, argc > 2 && std::strcmp(argv[2], "--commits") == 0);
     if (argc > 3 && std::strcmp(argv[1], "--idle") == 0)
         return idleChild(argc, argv);
     QCoreApplication app(argc, argv);

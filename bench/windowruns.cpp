@@ -7,8 +7,10 @@
 #include "field/scene.h"
 #include "gameconstants.h"
 #include "navigation/navigator.h"
+#include "protocollog.h"
 #include "rawwayland.h"
 #include "rawx11.h"
+#include "stagedisplay.h"
 #include "stages.h"
 #include "window/formwindow.h"
 
@@ -83,6 +85,68 @@ QRect rawPlace(FormWindow *window)
     return QRect(QPoint(RawWindowLeft, 0), window->scene().bounds().size());
 }
 
+// Passes every call on to the window, and times each step of a flight on its own: from the
+// end of the last step's refresh (or from the start) to the end of its own. Beside it, the
+// pixels each step shows, as the field puts them past the backing store: the part of the
+// shot's box that neither a picture box nor a button in front covers, in device pixels.
+class StepWatch : public StageDisplay
+{
+public:
+    StepWatch(FormWindow *window, const QElapsedTimer &clock) : window(window), clock(clock)
+    {
+        window->stage().setDisplay(this);
+    }
+    ~StepWatch() override { window->stage().setDisplay(window); }
+    StepWatch(const StepWatch &) = delete;
+    StepWatch &operator=(const StepWatch &) = delete;
+
+    void start() { resumed = clock.nsecsElapsed(); }
+
+    void spriteMoved(int element, const Sprite &before) override
+    {
+        window->spriteMoved(element, before);
+    }
+    void refresh(int element) override
+    {
+        window->refresh(element);
+        steps.push_back(clock.nsecsElapsed() - resumed);
+        const qint64 shown = shownPixels(element);
+        pixels += shown;
+        showing += shown > 0 ? 1 : 0;
+        resumed = clock.nsecsElapsed();
+    }
+    void captionChanged(int element) override { window->captionChanged(element); }
+    void intervalChanged(int milliseconds) override { window->intervalChanged(milliseconds); }
+    void beep() override { window->beep(); }
+    void message(std::string_view text, std::string_view caption) override
+    {
+        window->message(text, caption);
+    }
+
+    std::vector<qint64> steps; // nanoseconds, one per refresh
+    qint64 pixels = 0; // over all steps
+    int showing = 0; // the steps that show any pixel of the shot
+
+private:
+    qint64 shownPixels(int element) const
+    {
+        QRegion shown = window->scene().shownPart(element);
+        for (const QObject *child : window->field()->children()) {
+            const auto *widget = qobject_cast<const QWidget *>(child);
+            if (widget && widget->isVisible())
+                shown -= widget->geometry();
+        }
+        qint64 count = 0;
+        for (const QRect &r : window->scene().devicePixels(shown))
+            count += qint64(r.width()) * r.height();
+        return count;
+    }
+
+    FormWindow *window;
+    const QElapsedTimer &clock;
+    qint64 resumed = 0;
+};
+
 // Counts the paints of the widgets it is installed on.
 class PaintCounter : public QObject
 {
@@ -100,8 +164,8 @@ protected:
 
 } // namespace
 
-WindowRuns::WindowRuns(Navigator &navigator, bool quick, bool rawX11)
-    : navigator(navigator), quick(quick), rawX11(rawX11)
+WindowRuns::WindowRuns(Navigator &navigator, bool quick, bool rawX11, ProtocolLog *log)
+    : navigator(navigator), quick(quick), rawX11(rawX11), log(log)
 {
     clock.start();
 }
@@ -109,7 +173,7 @@ WindowRuns::WindowRuns(Navigator &navigator, bool quick, bool rawX11)
 bool WindowRuns::eventFilter(QObject *object, QEvent *event)
 {
     if (object == watched && event->type() == QEvent::Paint) {
-        paintTimes.push_back(clock.nsecsElapsed());
+        ++paints;
         for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
             paintedPixels += qint64(r.width()) * r.height();
     }
@@ -129,15 +193,54 @@ FormWindow *WindowRuns::open(FormId id)
     return window;
 }
 
+namespace {
+
+// A flight's figures are printed under this key.
+QByteArray flightKey(const StageWindow &stage, int step)
+{
+    return "flight."
+            + QByteArray(stage.definition().name.data(), qsizetype(stage.definition().name.size()))
+            + ".s" + QByteArray::number(step);
+}
+
+// The steps of a flight from the shot's designed place.
+int flightSteps(const StageWindow &stage, int step)
+{
+    const Element &designed = stage.element(stage.shot());
+    return static_cast<int>(std::ceil(designed.top / static_cast<float>(step)));
+}
+
+// The column the raw baselines climb in: the shot's box at its designed place.
+QRect shotColumn(const StageWindow &stage)
+{
+    const QRect box = Scene::pixelRect(stage.sprite(stage.shot()));
+    return QRect(Scene::pixelOf(stage.element(stage.shot()).left), 0, box.width(), box.height());
+}
+
+} // namespace
+
+// Puts the shot back at its designed place and lets the window settle, for the next pass.
+void WindowRuns::rewind(FormWindow *window)
+{
+    StageWindow &stage = window->stage();
+    const Element &designed = stage.element(stage.shot());
+    stage.setLeft(stage.shot(), designed.left);
+    stage.setTop(stage.shot(), designed.top);
+    drain(navigator.scheduler());
+}
+
 void WindowRuns::flight(FormWindow *window, int step)
 {
     QPushButton *fire = fireButton(window, step);
     if (!fire)
         return;
+    if (log) {
+        countCommits(window, fire, step);
+        return;
+    }
     StageWindow &stage = window->stage();
-    const int shot = stage.shot();
-    const Element &designed = stage.element(shot);
-    const int expected = static_cast<int>(std::ceil(designed.top / static_cast<float>(step)));
+    const Element &designed = stage.element(stage.shot());
+    const int expected = flightSteps(stage, step);
     const int passes
             = quick ? 1 : std::clamp(StepsPerFigure / expected, MinimumPasses, MaximumPasses);
     std::unique_ptr<RawX11> raw;
@@ -145,37 +248,20 @@ void WindowRuns::flight(FormWindow *window, int step)
         raw = std::make_unique<RawX11>(rawPlace(window));
     // On Wayland the baseline is a plain client on the same compositor.
     const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QRect column = shotColumn(stage);
 
     std::vector<qint64> flights, rawFlights;
     int rawBuffers = 0;
-    qint64 worstStep = 0;
-    int stalls = 0;
-    int paints = 0;
-    qint64 pixels = 0;
-    paintTimes.reserve(static_cast<std::size_t>(expected) + 16);
+    int mostPaints = 0;
     watched = window->field();
     window->field()->installEventFilter(this);
     for (int pass = 0; pass < passes; ++pass) {
-        stage.setLeft(shot, designed.left);
-        stage.setTop(shot, designed.top);
-        drain(navigator.scheduler());
-        paintTimes.clear();
-        paintedPixels = 0;
+        rewind(window);
+        paints = 0;
         const qint64 start = clock.nsecsElapsed();
         fire->click();
-        const qint64 took = clock.nsecsElapsed() - start;
-        flights.push_back(took);
-        paints = static_cast<int>(paintTimes.size());
-        pixels = paintedPixels;
-        qint64 previous = start;
-        for (qint64 t : paintTimes) {
-            const qint64 one = t - previous;
-            worstStep = std::max(worstStep, one);
-            stalls += one > StallNanoseconds ? 1 : 0;
-            previous = t;
-        }
-        const QRect box = Scene::pixelRect(stage.sprite(shot));
-        const QRect column(Scene::pixelOf(designed.left), 0, box.width(), box.height());
+        flights.push_back(clock.nsecsElapsed() - start);
+        mostPaints = std::max(mostPaints, paints);
         if (raw && raw->ready())
             rawFlights.push_back(
                     raw->climb(column, designed.top, static_cast<float>(step), expected));
@@ -192,16 +278,36 @@ void WindowRuns::flight(FormWindow *window, int step)
             rawBuffers = std::max(rawBuffers, plain.buffers());
         }
     }
+    // One more pass, not among the timed ones, each of its steps timed on its own.
+    rewind(window);
+    qint64 worstStep = 0;
+    int stalls = 0;
+    int watchedSteps = 0;
+    int showingSteps = 0;
+    qint64 shownPixels = 0;
+    {
+        StepWatch watch(window, clock);
+        paints = 0;
+        watch.start();
+        fire->click();
+        mostPaints = std::max(mostPaints, paints);
+        for (qint64 one : watch.steps) {
+            worstStep = std::max(worstStep, one);
+            stalls += one > StallNanoseconds ? 1 : 0;
+        }
+        watchedSteps = int(watch.steps.size());
+        shownPixels = watch.pixels;
+        showingSteps = watch.showing;
+    }
     window->field()->removeEventFilter(this);
     watched = nullptr;
     drain(navigator.scheduler());
 
-    const QByteArray key = "flight."
-            + QByteArray(stage.definition().name.data(), qsizetype(stage.definition().name.size()))
-            + ".s" + QByteArray::number(step);
+    const QByteArray key = flightKey(stage, step);
     print(key + ".expected", expected);
-    print(key + ".paints", paints);
-    print(key + ".pixelsPerPaint", paints ? double(pixels) / paints : 0);
+    print(key + ".paints", mostPaints);
+    print(key + ".pixelsPerStep", watchedSteps ? double(shownPixels) / watchedSteps : 0);
+    print(key + ".showingSteps", showingSteps);
     print(key + ".passes", passes);
     print(key + ".ns", double(median(flights)));
     print(key + ".worstStepNs", double(worstStep));
@@ -210,6 +316,30 @@ void WindowRuns::flight(FormWindow *window, int step)
         print(key + ".rawNs", double(median(rawFlights)));
     if (rawBuffers > 0)
         print(key + ".rawBuffers", rawBuffers);
+}
+
+void WindowRuns::countCommits(FormWindow *window, QPushButton *fire, int step)
+{
+    const StageWindow &stage = window->stage();
+    const Element &designed = stage.element(stage.shot());
+    const int expected = flightSteps(stage, step);
+    // The window's first flight may also place the surface its steps are shown on.
+    rewind(window);
+    fire->click();
+    rewind(window);
+    log->takeCommits();
+    fire->click();
+    const int commits = log->takeCommits();
+    drain(navigator.scheduler());
+    const QByteArray key = flightKey(stage, step);
+    print(key + ".commits", commits);
+    // The plain client's window is made and has committed its white field first.
+    RawWayland plain(window->scene().bounds().size());
+    if (plain.ready()) {
+        log->takeCommits();
+        plain.climb(shotColumn(stage), designed.top, static_cast<float>(step), expected);
+        print(key + ".rawCommits", log->takeCommits());
+    }
 }
 
 void WindowRuns::flights()

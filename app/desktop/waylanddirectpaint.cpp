@@ -457,13 +457,21 @@ bool WaylandDirectPaint::show(const QImage &look, const QPoint &lookAt, const QR
     if (!w->place(window, at.toPoint() + QPoint(frame.left(), frame.top()), scale, pixels))
         return false;
 
+    const Calls &c = calls();
+    wl_proxy *surface = w->surface;
+    const std::uint32_t version = c.proxyVersion(surface);
+    const QRegion within = places.intersected(QRect(QPoint(0, 0), pixels));
+    // A step with nothing to show commits nothing new, and is waited for as every other.
+    if (within.isEmpty()) {
+        c.marshalFlags(surface, SurfaceCommit, nullptr, version, 0);
+        return c.roundtripQueue(w->display, w->queue) >= 0;
+    }
     using Connection = WaylandDirectPaint::Connection;
     Connection::Buffer *b = w->drawable();
     if (!b) {
         w->stalled = true;
         return false;
     }
-    const QRegion within = places.intersected(QRect(QPoint(0, 0), pixels));
     for (const QRect &place : within) {
         const QRect from = place.translated(-lookAt).intersected(look.rect());
         for (int y = 0; y < from.height(); ++y) {
@@ -482,9 +490,6 @@ bool WaylandDirectPaint::show(const QImage &look, const QPoint &lookAt, const QR
     w->shown += within;
     w->front = b;
 
-    const Calls &c = calls();
-    wl_proxy *surface = w->surface;
-    const std::uint32_t version = c.proxyVersion(surface);
     c.marshalFlags(surface, SurfaceAttach, nullptr, version, 0, b->buffer, std::int32_t(0),
                    std::int32_t(0));
     for (const QRect &r : within) {

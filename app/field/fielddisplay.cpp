@@ -160,11 +160,11 @@ void FieldDisplay::refresh(int element)
     const QRect now = freshlyDrawn == element
             ? pixels.spriteRect(element).intersected(pixels.bounds())
             : pixels.drawSprite(element);
-    if (now.isEmpty())
-        return;
     // Shown directly, the step waits, as its move asked, for the window's next paint, which
-    // brings the window's own pixels up to what the screen shows.
-    if (!showDirectly(element))
+    // brings the window's own pixels up to what the screen shows. A step with nothing to show
+    // (the box wholly behind one in front, or outside the field) is waited for all the same,
+    // so that the shot climbs at one pace.
+    if (!showDirectly(element) && !now.isEmpty())
         area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
 }
 
@@ -182,10 +182,11 @@ bool FieldDisplay::showDirectly(int element)
         }
         buttonsFound = true;
     }
-    const QRegion shown = pixels.shownPart(element) - buttons;
-    return shown.isEmpty()
-            || direct->show(pixels.look(element), pixels.deviceCorner(element),
-                            pixels.devicePixels(shown));
+    QRegion shown = pixels.shownPart(element);
+    if (shown.boundingRect().intersects(buttons.boundingRect()))
+        shown -= buttons;
+    return direct->show(pixels.look(element), pixels.deviceCorner(element),
+                        pixels.devicePixels(shown));
 }
 
 void FieldDisplay::captionChanged(int element)

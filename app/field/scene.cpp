@@ -383,11 +383,14 @@ QRect Scene::drawSprite(int element)
 
 QRegion Scene::shownPart(int element) const
 {
-    QRegion shown(spriteRect(element).intersected(field));
+    const QRect place = spriteRect(element).intersected(field);
+    QRegion shown(place);
     for (int front : pictureBoxes) {
         if (front == element || shown.isEmpty())
             break;
-        shown -= spriteRect(front);
+        const QRect over = spriteRect(front);
+        if (meets(over, place))
+            shown -= over;
     }
     return shown;
 }

@@ -131,6 +131,7 @@ class tst_FlightSteps : public QObject
 private slots:
     void aFlightShowsItsShotPartwayUpWithItsTrailOnTheScreen_data();
     void aFlightShowsItsShotPartwayUpWithItsTrailOnTheScreen();
+    void aFlightSendsTheCompositorOneCommitAStep_data();
     void aFlightSendsTheCompositorOneCommitAStep();
     void theScreenShowsTheWindowsOwnPixelsOnceTheLoopHasRun();
 
@@ -243,13 +244,25 @@ void tst_FlightSteps::aFlightShowsItsShotPartwayUpWithItsTrailOnTheScreen()
 
 // Read from the client library's own log of what the game sends: between the click and its
 // end, every step commits the surface that shows it once, and nothing else is committed.
+void tst_FlightSteps::aFlightSendsTheCompositorOneCommitAStep_data()
+{
+    QTest::addColumn<FormId>("form");
+    QTest::addColumn<QByteArray>("fire");
+    // The practice shot climbs in front of the launcher; Stage 3's starts hidden behind it and
+    // passes behind decoys: steps with nothing to show are committed and waited for too.
+    QTest::newRow("Form2") << FormId::Form2 << QByteArray("Command3");
+    QTest::newRow("Form3") << FormId::Form3 << QByteArray("Command15");
+}
+
 void tst_FlightSteps::aFlightSendsTheCompositorOneCommitAStep()
 {
+    QFETCH(FormId, form);
+    QFETCH(QByteArray, fire);
     if (!onWayland())
         QSKIP("a commit is Wayland's");
     QVERIFY(!protocolLog.isEmpty());
     Navigator navigator;
-    FormWindow *window = navigator.openWindow(FormId::Form2);
+    FormWindow *window = navigator.openWindow(form);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->intervalChanged(0);
     settle();
@@ -259,7 +272,7 @@ void tst_FlightSteps::aFlightSendsTheCompositorOneCommitAStep()
     QVERIFY(protocol.open(QIODevice::ReadOnly));
     std::fflush(stderr);
     protocol.readAll();
-    button(window, "Command3")->click();
+    button(window, fire.constData())->click();
     std::fflush(stderr);
     const QList<QByteArray> sent = protocol.readAll().split('\n');
     // "-> wl_surface@21.commit()", or from libwayland 1.23 on "-> wl_surface#21.commit()".

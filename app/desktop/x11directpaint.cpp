@@ -63,26 +63,19 @@ X11DirectPaint::~X11DirectPaint()
         xcb_free_gc(own, context);
         xcb_flush(own);
     }
+    if (qtContext && qt && qt != own && !xcb_connection_has_error(qt))
+        xcb_free_gc(qt, qtContext);
 }
 
-bool X11DirectPaint::isAfterQt()
+bool X11DirectPaint::hasQtSentSince()
 {
     if (!qt || qt == own)
-        return qt != nullptr;
-    // A no-op tells the number of Qt's latest request: if Qt has sent any since the last
-    // step, the server takes all of them first, as a paint of Qt's from before must not land
-    // over a step.
+        return false;
+    // A no-op tells the number of Qt's latest request.
     const unsigned sent = xcb_no_operation(qt).sequence;
-    if (sent - qtSequence != 1) {
-        const xcb_get_input_focus_cookie_t taken = xcb_get_input_focus(qt);
-        Reply<xcb_get_input_focus_reply_t> drawn(xcb_get_input_focus_reply(qt, taken, nullptr));
-        if (!drawn)
-            return false;
-        qtSequence = taken.sequence;
-        return true;
-    }
+    const bool since = sent - qtSequence != 1;
     qtSequence = sent;
-    return true;
+    return since;
 }
 
 bool X11DirectPaint::takesLookPixels(unsigned id)
@@ -97,8 +90,11 @@ bool X11DirectPaint::takesLookPixels(unsigned id)
         return usable;
     if (context)
         xcb_free_gc(c, context);
+    if (qtContext)
+        xcb_free_gc(qt, qtContext);
     window = id;
     context = 0;
+    qtContext = 0;
     usable = false;
     Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
@@ -134,6 +130,10 @@ bool X11DirectPaint::takesLookPixels(unsigned id)
     context = xcb_generate_id(c);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(c, context, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    if (qt && qt != c) {
+        qtContext = xcb_generate_id(qt);
+        xcb_create_gc(qt, qtContext, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
     usable = true;
     return true;
 }
@@ -152,9 +152,14 @@ bool X11DirectPaint::show(const QImage &look, const QPoint &lookAt, const QRegio
     const QPointF at = QPointF(field->mapTo(top, QPoint(0, 0))) * ratio;
     if (!isWhole(at.x()) || !isWhole(at.y()))
         return false;
-    if (!takesLookPixels(static_cast<unsigned>(top->winId())) || !isAfterQt())
+    if (!takesLookPixels(static_cast<unsigned>(top->winId())))
         return false;
-    xcb_connection_t *c = own;
+    // Where Qt has sent requests since the last step (a paint of its own from before the
+    // flight, say), the step goes after them on Qt's connection, so that none lands over it;
+    // the server takes a client's requests in order.
+    const bool afterQt = hasQtSentSince();
+    xcb_connection_t *c = afterQt ? qt : own;
+    const unsigned gc = afterQt ? qtContext : context;
     const QPoint origin = at.toPoint();
     // A put larger than the server takes in one request would need cutting: Qt paints it.
     const std::size_t longest = std::size_t(xcb_get_maximum_request_length(c)) * 4;
@@ -177,13 +182,15 @@ bool X11DirectPaint::show(const QImage &look, const QPoint &lookAt, const QRegio
                       rows.begin() + std::ptrdiff_t(y) * from.width());
         }
         const QPoint to = origin + from.topLeft() + lookAt;
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, context, from.width(), from.height(),
-                      to.x(), to.y(), 0, depth, std::uint32_t(bytes),
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, from.width(), from.height(), to.x(),
+                      to.y(), 0, depth, std::uint32_t(bytes),
                       reinterpret_cast<const std::uint8_t *>(rows.data()));
     }
     // The reply comes once the server has drawn every put before it; xcb writes the puts and
     // this request together.
-    Reply<xcb_get_input_focus_reply_t> drawn(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const xcb_get_input_focus_cookie_t taken = xcb_get_input_focus(c);
+    if (afterQt)
+        qtSequence = taken.sequence;
+    Reply<xcb_get_input_focus_reply_t> drawn(xcb_get_input_focus_reply(c, taken, nullptr));
     return drawn != nullptr;
 }

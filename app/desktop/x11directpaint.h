@@ -23,16 +23,16 @@ private:
     // Whether the window's pixels are the look's as they are (24 or 32 bits of depth, each
     // pixel 32 bits, in the order Qt's images hold them); made once for each X window.
     bool takesLookPixels(unsigned window);
-    // Whether the server has taken every request Qt sent before this step, waiting for it if
-    // Qt has sent any since the last step.
-    bool isAfterQt();
+    // Whether Qt has sent any request since the last step.
+    bool hasQtSentSince();
 
     QPointer<QWidget> field;
     xcb_connection_t *qt; // Qt's own
     xcb_connection_t *own = nullptr; // the steps'
 
     unsigned window = 0; // the X window the graphics context was made for
-    unsigned context = 0;
+    unsigned context = 0; // on the steps' connection
+    unsigned qtContext = 0; // on Qt's
     int depth = 0;
     bool usable = false;
     unsigned qtSequence = 0; // the number of Qt's latest request the last step saw

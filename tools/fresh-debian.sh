@@ -3,10 +3,11 @@
 # of HEAD), the way a player meets them. Run as root on a Debian host with debootstrap,
 # slirp4netns, Xvfb, xdotool and imagemagick.
 #   tools/fresh-debian.sh DIR RELEASE root [COMMAND...]
-#                              the build.sh commands named, in that order, as root without
-#                              sudo: the first is the first the fresh system sees. "play" is
-#                              ./build.sh play on a private X server until its title window
-#                              shows; any other is run as ./build.sh COMMAND, one argument
+#                              the commands named, in that order, as root without sudo: the
+#                              first is the first the fresh system sees. "play" is ./build.sh
+#                              play on a private X server until its title window shows;
+#                              "install" is the README's source install (as the install mode
+#                              below); any other is run as ./build.sh COMMAND, one argument
 #                              each ("bench --short"). None named: test, then play.
 #   tools/fresh-debian.sh DIR RELEASE user [COMMAND...]
 #                              the same as a normal user through passwordless sudo
@@ -255,13 +256,17 @@ source_install() {
     echo "fresh-debian: installed, and the installed game ran"
 }
 
-# Runs the build.sh commands given, in order, as USER in SOURCE; each one's time is told.
+# Runs the commands given, in order, as USER in SOURCE; each one's time is told.
 commands() {
-    local user=$1 source=$2 command start
+    local user=$1 source=$2 command name start
     shift 2
     for command in "$@"; do
         start=$SECONDS
-        echo "fresh-debian: ./build.sh $command"
+        name="./build.sh $command"
+        if [ "$command" = install ]; then
+            name="the source install"
+        fi
+        echo "fresh-debian: $name"
         if [ "$command" = play ]; then
             play "$user" "$source"
         elif [ "$command" = install ]; then
@@ -269,7 +274,7 @@ commands() {
         else
             in_chroot "$user" bash -c "cd $source && ./build.sh $command"
         fi
-        echo "fresh-debian: ./build.sh $command took $((SECONDS - start)) s"
+        echo "fresh-debian: $name took $((SECONDS - start)) s"
     done
 }
 if ((${#further[@]} == 0)); then

@@ -4,6 +4,7 @@
 # Run through ./build.sh package, which installs the tools it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The package preset's folder (CMakePresets.json).
 build=build-pkg
 # Installing the package needs root; root itself needs no sudo, which a minimal system may
 # not have.
@@ -31,10 +32,10 @@ if [ "$(appstreamcli --version | sed -n 's/.*version: *\([0-9]*\)\..*/\1/p')" -g
 fi
 appstreamcli validate --no-net "${overrides[@]}" packaging/io.github.picorado.picorado.metainfo.xml
 
-# Only what the package holds is built; the install step then builds nothing more.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_INSTALL_BINDIR=games -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-cmake --build "$build" --target picorado desktop_files
+# Only what the package holds is built, without the tests; the install step then builds
+# nothing more.
+cmake --preset package
+cmake --build --preset package
 rm -f "$build"/picorado_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(echo "$build"/picorado_*.deb)

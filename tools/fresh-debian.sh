@@ -1,27 +1,40 @@
 #!/usr/bin/env bash
 # Tries the README's commands on a fresh Debian in a chroot, on the committed tree (git archive
 # of HEAD), the way a player meets them. Run as root on a Debian host with debootstrap,
-# slirp4netns, xdotool and imagemagick.
-#   tools/fresh-debian.sh DIR RELEASE root      ./build.sh test, then ./build.sh play, as root
-#                                               without sudo
-#   tools/fresh-debian.sh DIR RELEASE user      the same as a normal user through passwordless
-#                                               sudo
-#   tools/fresh-debian.sh DIR RELEASE install   the source install without the tests, with only
-#                                               the packages the README lists
-#   tools/fresh-debian.sh DIR RELEASE play      ./build.sh play alone, as root, with no display
-#                                               and offscreen: the game's packages, none of the
-#                                               tests', and build/ without the tests
+# slirp4netns, Xvfb, xdotool and imagemagick.
+#   tools/fresh-debian.sh DIR RELEASE root [COMMAND...]
+#                              the commands named, in that order, as root without sudo: the
+#                              first is the first the fresh system sees. "play" is ./build.sh
+#                              play on a private X server until its title window shows;
+#                              "install" is the README's source install (as the install mode
+#                              below); any other is run as ./build.sh COMMAND, one argument
+#                              each ("bench --short"). None named: test, then play.
+#   tools/fresh-debian.sh DIR RELEASE user [COMMAND...]
+#                              the same as a normal user through passwordless sudo
+#   tools/fresh-debian.sh DIR RELEASE install [user]
+#                              the source install without the tests, with only the packages
+#                              the README lists, all as root; with "user", its packages and
+#                              install through sudo and its build as a normal user
+#   tools/fresh-debian.sh DIR RELEASE base
+#                              only makes the fresh system's DIR/RELEASE/base.tar, where it is
+#                              missing
+#   tools/fresh-debian.sh DIR RELEASE play
+#                              ./build.sh play alone, as root, with no display and offscreen:
+#                              the game's packages, none of the tests', and build/ without the
+#                              tests
 # RELEASE is Debian's code name: trixie (13), bookworm (12), or testing.
-# Further arguments to root and user are further build.sh commands, run after play, each one
-# argument: tools/fresh-debian.sh DIR trixie root package "bench --short"
+# HELD (default: none) names packages the machine holds already, installed before anything
+# else: HELD=libbenchmark-dev tools/fresh-debian.sh DIR trixie root test
 # DIR keeps the fresh system as DIR/RELEASE/base.tar, made once and reused, and each run's
 # chroot as DIR/RELEASE/root, made afresh; two releases can be tried at once in one DIR. The
 # play check leaves DIR/RELEASE/title.png, the screen with the title window.
 # JOBS (default: all processors) caps the build's and the tests' parallel jobs.
 set -euo pipefail
-if [ $# -lt 3 ] || [[ ! $3 =~ ^(root|user|install|play)$ ]] ||
-    { [[ $3 =~ ^(install|play)$ ]] && [ $# -gt 3 ]; }; then
-    echo "usage: $0 DIR RELEASE root|user [COMMAND...] | $0 DIR RELEASE install|play" >&2
+if [ $# -lt 3 ] || [[ ! $3 =~ ^(root|user|install|play|base)$ ]] ||
+    { [[ $3 =~ ^(play|base)$ ]] && [ $# -gt 3 ]; } ||
+    { [ "$3" = install ] && { [ $# -gt 4 ] || [[ ! ${4:-user} = user ]]; }; }; then
+    echo "usage: $0 DIR RELEASE root|user [COMMAND...] | $0 DIR RELEASE install [user]" \
+        "| $0 DIR RELEASE play|base" >&2
     exit 2
 fi
 release=$2
@@ -49,6 +62,9 @@ if [ ! -f "$dir/base.tar" ]; then
     tar -C "$dir/base" -cpf "$dir/base.tar.part" .
     mv "$dir/base.tar.part" "$dir/base.tar"
     rm -rf "$dir/base"
+fi
+if [ "$mode" = base ]; then
+    exit 0
 fi
 
 # A chroot left mounted by an interrupted run must not be removed: it would reach into /dev.
@@ -167,8 +183,9 @@ in_chroot() {
 play() {
     local user=$1 source=$2 display window game status=0
     rm -f "$dir/display" "$dir/title.png"
-    as root
-    "${run[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
+    # The host's Xvfb, in the chroot's network namespace, whose abstract socket the game finds:
+    # play's list holds no X server, and play may be the first command.
+    in_net Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
         >"$dir/xvfb.log" 2>&1 &
     pids+=($!)
     waited test -s "$dir/display" || {
@@ -202,49 +219,98 @@ play() {
     echo "fresh-debian: the title window showed on $display: $dir/title.png"
 }
 
-case "$mode" in
-root)
-    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
-    in_chroot root bash -c 'cd /root/picorado && ./build.sh test'
-    play root /root/picorado
-    for command in "${further[@]}"; do
-        in_chroot root bash -c "cd /root/picorado && ./build.sh $command"
+# The packages a machine holds already, asked for by hand as its owner would have.
+held=()
+read -ra held <<<"${HELD:-}"
+if ((${#held[@]})); then
+    echo "fresh-debian: the machine holds ${held[*]} already"
+    in_chroot root apt-get update -qq
+    in_chroot root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${held[@]}"
+fi
+
+# The README's source install as USER in SOURCE: the packages exactly as its Install section
+# lists them, and the install, through sudo for a normal user; the build as USER. Then the
+# installed game starts.
+source_install() {
+    local user=$1 source=$2 packages status sudo=()
+    read -ra packages < <(sed -n 's/^ *apt-get install \(.*qt6-base-dev.*\)$/\1/p' "$repo/README.md")
+    if [ "$user" != root ]; then
+        sudo=(sudo)
+    fi
+    echo "fresh-debian: installing ${packages[*]}"
+    in_chroot "$user" "${sudo[@]}" apt-get update -qq
+    in_chroot "$user" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${packages[@]}"
+    in_chroot "$user" bash -c "cd $source &&
+        cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr/local && cmake --build build-release"
+    in_chroot "$user" "${sudo[@]}" cmake --install "$source/build-release"
+    # The installed game starts: where no display opens it says so and exits with 1, on the
+    # offscreen platform it runs until it is ended.
+    status=0
+    in_chroot root env -u DISPLAY /usr/local/bin/picorado || status=$?
+    [ "$status" -eq 1 ] || { echo "fresh-debian: without a display: status $status" >&2; return 1; }
+    status=0
+    in_chroot root env QT_QPA_PLATFORM=offscreen timeout 5 /usr/local/bin/picorado || status=$?
+    [ "$status" -eq 124 ] || { echo "fresh-debian: offscreen: status $status" >&2; return 1; }
+    echo "fresh-debian: installed, and the installed game ran"
+}
+
+# Runs the commands given, in order, as USER in SOURCE; each one's time is told.
+commands() {
+    local user=$1 source=$2 command name start
+    shift 2
+    for command in "$@"; do
+        start=$SECONDS
+        name="./build.sh $command"
+        if [ "$command" = install ]; then
+            name="the source install"
+        fi
+        echo "fresh-debian: $name"
+        if [ "$command" = play ]; then
+            play "$user" "$source"
+        elif [ "$command" = install ]; then
+            source_install "$user" "$source"
+        else
+            in_chroot "$user" bash -c "cd $source && ./build.sh $command"
+        fi
+        echo "fresh-debian: $name took $((SECONDS - start)) s"
     done
-    ;;
-user)
+}
+if ((${#further[@]} == 0)); then
+    further=(test play)
+fi
+
+# A normal user, "player", who may use sudo without a password.
+make_player() {
     in_chroot root apt-get update -qq
     in_chroot root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq sudo
     in_chroot root useradd -m -s /bin/bash player
     echo "player ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/player"
     chmod 440 "$root/etc/sudoers.d/player"
+}
+
+case "$mode" in
+root)
+    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
+    commands root /root/picorado "${further[@]}"
+    ;;
+user)
+    make_player
     git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/home/player"
     in_chroot root chown -R player:player /home/player/picorado
-    in_chroot player bash -c 'cd ~/picorado && ./build.sh test'
-    play player /home/player/picorado
-    for command in "${further[@]}"; do
-        in_chroot player bash -c "cd ~/picorado && ./build.sh $command"
-    done
+    commands player /home/player/picorado "${further[@]}"
     ;;
 install)
-    # The packages exactly as the README's Install section lists them.
-    read -ra packages < <(sed -n 's/^ *apt-get install \(.*qt6-base-dev.*\)$/\1/p' "$repo/README.md")
-    echo "fresh-debian: installing ${packages[*]}"
-    in_chroot root apt-get update -qq
-    in_chroot root env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${packages[@]}"
-    git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
-    in_chroot root bash -c 'cd /root/picorado &&
-        cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr/local &&
-        cmake --build build-release && cmake --install build-release'
-    # The installed game starts: where no display opens it says so and exits with 1, on the
-    # offscreen platform it runs until it is ended.
-    status=0
-    in_chroot root env -u DISPLAY /usr/local/bin/picorado || status=$?
-    [ "$status" -eq 1 ] || { echo "fresh-debian: without a display: status $status" >&2; exit 1; }
-    status=0
-    in_chroot root env QT_QPA_PLATFORM=offscreen timeout 5 /usr/local/bin/picorado || status=$?
-    [ "$status" -eq 124 ] || { echo "fresh-debian: offscreen: status $status" >&2; exit 1; }
-    echo "fresh-debian: installed, and the installed game ran"
+    if [ "${4:-}" = user ]; then
+        make_player
+        git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/home/player"
+        in_chroot root chown -R player:player /home/player/picorado
+        source_install player /home/player/picorado
+    else
+        git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"
+        source_install root /root/picorado
+    fi
     ;;
 play)
     git -C "$repo" archive --prefix=picorado/ HEAD | tar -x -C "$root/root"

@@ -202,6 +202,8 @@ void tst_HiDpi::theWindowShowsTheSceneAsItIs()
 // shows its field at the device pixels of each, kept as each scale needs them.
 void tst_HiDpi::theFieldFollowsItsWindowToAScreenOfAnotherScale()
 {
+    // How far inside a screen's corner the window is put.
+    constexpr QPoint WindowInset(20, 20);
     std::map<qreal, QScreen *> screens;
     for (QScreen *screen : QGuiApplication::screens())
         screens[screen->devicePixelRatio()] = screen;
@@ -212,7 +214,9 @@ void tst_HiDpi::theFieldFollowsItsWindowToAScreenOfAnotherScale()
     QVERIFY(QTest::qWaitForWindowExposed(practice));
 
     for (const qreal ratio : {2.0, 1.5, 1.0}) {
-        practice->windowHandle()->setScreen(screens[ratio]);
+        // Onto the screen, as a player drags it there: Qt 6.11 puts a window that is only given
+        // another screen back on the one its place lies on.
+        practice->move(screens[ratio]->geometry().topLeft() + WindowInset);
         QTRY_COMPARE(practice->devicePixelRatio(), ratio);
         settle();
         const QImage shown = storePixels(practice);

@@ -28,7 +28,7 @@ private:
 FormWindow *tst_Keys::open(FormId id)
 {
     FormWindow *window = navigator->openWindow(id);
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return nullptr;
     return window;

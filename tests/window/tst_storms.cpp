@@ -234,7 +234,7 @@ void tst_Storms::aHeldKeyQueuedDuringAFlight()
 {
     QFETCH(int, key);
     QFETCH(bool, clickEveryPress);
-    QApplication::setActiveWindow(practice);
+    practice->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(practice));
     QPushButton *rightward = button(practice, "Command2");
     rightward->setFocus();

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 // The paint log's names of the game's reasons to paint, in the order of Field::Ask.
@@ -19,6 +21,9 @@ constexpr std::array<const char *, 4> AskNames {"move", "flight step", "tick", "
 // it falls within a hundredth of a device pixel past a half, which the next pixel's edge leaves
 // at any scale but those within a few thousandths of a whole number.
 constexpr int EdgeSteps = 8;
+// The step to which Qt 6.4 cuts a widget's scale: scales further apart than that are not the
+// same scale cut, but the window's new one that its widgets are yet to take.
+constexpr qreal WidgetScaleStep = 1.0 / 65536;
 
 } // namespace
 
@@ -55,7 +60,7 @@ QRegion Field::evenlyRounded(const QRegion &region) const
     const QWindow *handle = window()->windowHandle();
     const qreal windowScale = handle ? handle->devicePixelRatio() : devicePixelRatioF();
     const qreal widgetScale = devicePixelRatioF();
-    if (windowScale == widgetScale)
+    if (windowScale == widgetScale || std::abs(windowScale - widgetScale) >= WidgetScaleStep)
         return region;
     const QPoint origin = mapTo(window(), QPoint(0, 0));
     const auto outwards = [&](int edge, int from, int step) {

@@ -184,9 +184,11 @@ play() {
     local user=$1 source=$2 display window game status=0
     rm -f "$dir/display" "$dir/title.png"
     # The host's Xvfb, in the chroot's network namespace, whose abstract socket the game finds:
-    # play's list holds no X server, and play may be the first command.
-    in_net Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
-        >"$dir/xvfb.log" 2>&1 &
+    # play's list holds no X server, and play may be the first command. Started as a command
+    # of its own, not through in_net's subshell, so that the pid kept is the server's and the
+    # cleanup ends it.
+    nsenter --net="/proc/$holder/ns/net" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+        3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     pids+=($!)
     waited test -s "$dir/display" || {
         echo "fresh-debian: Xvfb did not start" >&2

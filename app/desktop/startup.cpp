@@ -78,8 +78,8 @@ bool displayMissing()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Below one the game can be played where Qt draws its own widgets there: Qt 6.4 draws its
-// buttons and menu bar at one device pixel a pixel, and they do not show at all.
+// At scales below 1 the game can be played where Qt draws its own widgets there: Qt 6.4 draws
+// its buttons and menu bar at scale 1, and they do not show at all.
 bool isUsable(ScaleFactor::Fit fit)
 {
     return fit == ScaleFactor::Fit::Playable

@@ -6,7 +6,7 @@
 bool PainterRatio::stopsAtOne()
 {
     // Two layout pixels cover the probe's far device pixel only where the painter stops at one:
-    // at half a device pixel a pixel they do not reach it.
+    // at scale 0.5 they do not reach it.
     static const bool stops = [] {
         QImage probe(2, 2, QImage::Format_RGB32);
         probe.setDevicePixelRatio(0.5);

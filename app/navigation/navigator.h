@@ -1,7 +1,7 @@
 #pragma once
 
 #include "element.h"
-#include "field/idlescheduler.h"
+#include "loop/idlescheduler.h"
 #include "window/navigation.h"
 
 #include <QPointer>

@@ -7,18 +7,19 @@
 # look's: no header shows them, and the game's code never sees them.
 cmake_minimum_required(VERSION 3.25)
 
+set(below_loop "")
 set(below_look "")
 set(below_desktop look)
-set(below_field desktop look)
+set(below_field loop desktop look)
 set(below_accessibility "")
-set(below_window field accessibility desktop look)
-set(below_navigation window field desktop)
+set(below_window field loop accessibility desktop look)
+set(below_navigation window field loop desktop)
 
 set(desktop_libraries "^<(xcb|X11|qpa)/|^<wayland|canberraapi\\.h\"$")
 set(font_library "^<fontconfig/")
 
 set(broken "")
-foreach(folder look desktop field accessibility window navigation)
+foreach(folder loop look desktop field accessibility window navigation)
     file(GLOB sources RELATIVE ${APP}/${folder} ${APP}/${folder}/*.h ${APP}/${folder}/*.cpp)
     foreach(source ${sources})
         file(STRINGS ${APP}/${folder}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")

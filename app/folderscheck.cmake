@@ -7,6 +7,8 @@ cmake_minimum_required(VERSION 3.25)
 set(wrong
     "field/scene.cpp|#include \"window/formwindow.h\""
     "field/field.h|#include \"navigation/navigator.h\""
+    "loop/driftclock.cpp|#include \"field/fielddisplay.h\""
+    "loop/idlescheduler.h|#include \"look/artwork.h\""
     "look/typeface.cpp|#include \"desktop/bell.h\""
     "desktop/bell.cpp|#include \"field/field.h\""
     "window/formwindow.cpp|#include \"navigation/navigator.h\""
@@ -20,6 +22,10 @@ set(wrong
 set(allowed
     "window/formwindow.cpp|#include \"field/field.h\""
     "navigation/navigator.cpp|#include \"window/formwindow.h\""
+    "field/fielddisplay.cpp|#include \"loop/driftclock.h\""
+    "window/formwindow.cpp|#include \"loop/idlescheduler.h\""
+    "navigation/navigator.h|#include \"loop/idlescheduler.h\""
+    "loop/driftclock.cpp|#include \"stagewindow.h\""
     "field/scene.cpp|#include \"look/typeface.h\""
     "desktop/startup.cpp|#include <xcb/xcb.h>"
     "look/typeface.cpp|#include <fontconfig/fontconfig.h>"

@@ -13,7 +13,7 @@ enum class FollowUp { None, OpenWindow, EndProgram, ShowNotice };
 struct ClickResult
 {
     FollowUp followUp = FollowUp::None;
-    FormId window = FormId::Form1; // the window to open
+    FormId window {}; // the window to open
     // The notice box's text and caption, shown after a beep where beepFirst is set.
     std::string_view message {};
     std::string_view caption {};

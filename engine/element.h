@@ -13,8 +13,10 @@ enum class Role { None, Launcher, Shot, LiveTarget, Decoy, Cover };
 // The pictures a picture box can show.
 enum class ImageId { None, Launcher, Shot, Ship };
 
-// The windows of the game.
-enum class FormId { Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form10 };
+// A window of the game. The rules only carry it: which windows there are is the stages' list of
+// windows (stages/CMakeLists.txt), from which FormId's values are made (stages.h). The value
+// 0, a default id, is the list's first, the title window.
+enum class FormId : unsigned char;
 
 // A font of the game's one face; points 0 means the default font (9 pt).
 struct FontSpec
@@ -34,7 +36,7 @@ struct Binding
 {
     Command command = Command::None;
     int step = 0;
-    FormId window = FormId::Form1;
+    FormId window {};
     std::string_view message {};
     std::string_view caption {};
     bool beepFirst = false;

@@ -52,7 +52,7 @@ struct HitReward
 // clock, so its load interval is 0.
 struct StageDefinition
 {
-    FormId id = FormId::Form2;
+    FormId id {};
     std::string_view name {};
     std::string_view caption {};
     Colour back = Colour::CaptionText;

@@ -52,29 +52,6 @@ namespace {
         return std::fmod(twips, TwipsPerPixel) == 0.0f;
     }
 
-    std::string_view formName(FormId id)
-    {
-        switch (id) {
-        case FormId::Form1:
-            return "Form1";
-        case FormId::Form2:
-            return "Form2";
-        case FormId::Form3:
-            return "Form3";
-        case FormId::Form4:
-            return "Form4";
-        case FormId::Form5:
-            return "Form5";
-        case FormId::Form6:
-            return "Form6";
-        case FormId::Form7:
-            return "Form7";
-        case FormId::Form10:
-            return "Form10";
-        }
-        return {};
-    }
-
     class Check
     {
     public:
@@ -89,8 +66,9 @@ namespace {
     // The window: its name goes with its id; its caption, clock, size and place.
     void checkWindow(const StageDefinition &d, bool title, Check &check)
     {
-        const std::string_view known = formName(d.id);
-        check(!known.empty() && d.name == known, "form name", d.name);
+        const std::size_t place = static_cast<std::size_t>(d.id);
+        check(place < Stages::windowNames.size() && d.name == Stages::windowNames[place],
+              "form name", d.name);
         check(!d.caption.empty(), "caption");
         check(d.loadInterval == (title ? 0 : TickInterval), "load interval");
         check(d.clientWidth > 0 && onTheGrid(d.clientWidth) && d.clientHeight > 0

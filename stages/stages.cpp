@@ -1,25 +1,14 @@
 #include "stages.h"
 
-#include <array>
-
 namespace Stages {
 
-namespace {
-
-    // The title window, then every stage in the title window's order.
-    constexpr std::array<const StageDefinition *, 8> everyWindow = {
-            &form1, &form2, &form7, &form3, &form4, &form5, &form6, &form10,
-    };
-
-} // namespace
+// The game opens with the first window of the list, and every other is a stage.
+static_assert(everyWindow.front() == &form1, "the list of windows starts with the title window");
 
 const StageDefinition *definition(FormId id)
 {
-    for (const StageDefinition *window : everyWindow) {
-        if (window->id == id)
-            return window;
-    }
-    return nullptr;
+    const auto place = static_cast<std::size_t>(id);
+    return place < everyWindow.size() ? everyWindow[place] : nullptr;
 }
 
 std::span<const StageDefinition *const> all()

@@ -1,19 +1,11 @@
 #pragma once
 
 #include "stagedefinition.h"
+#include "windowlist.h"
 
 #include <span>
 
 namespace Stages {
-
-extern const StageDefinition form1;
-extern const StageDefinition form2;
-extern const StageDefinition form7;
-extern const StageDefinition form3;
-extern const StageDefinition form4;
-extern const StageDefinition form5;
-extern const StageDefinition form6;
-extern const StageDefinition form10;
 
 // The definition of a window, the title window's among them.
 const StageDefinition *definition(FormId id);

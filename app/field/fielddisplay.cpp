@@ -3,7 +3,7 @@
 #include "desktop/directpaint.h"
 #include "drifttick.h"
 #include "field/field.h"
-#include "field/idlescheduler.h"
+#include "loop/idlescheduler.h"
 #include "stagewindow.h"
 
 #include <QEvent>

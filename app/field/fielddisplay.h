@@ -1,8 +1,8 @@
 #pragma once
 
-#include "field/driftclock.h"
-#include "field/idleclient.h"
 #include "field/scene.h"
+#include "loop/driftclock.h"
+#include "loop/idleclient.h"
 
 #include <QObject>
 #include <QRect>

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcPaint, "picorado.paint", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcLoop, "picorado.loop", QtWarningMsg)
 
 QString PaintLog::rects(const QRegion &region)
 {

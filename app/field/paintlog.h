@@ -6,10 +6,9 @@
 class QRegion;
 
 // A developer's trace of a flight, off unless QT_LOGGING_RULES turns it on: each paint the field
-// gets and who asked for it (picorado.paint), and what the loop does with the ticks
-// (picorado.loop).
+// gets and who asked for it (picorado.paint). What the loop does with the ticks has a trace of
+// its own (loop/looplog.h).
 Q_DECLARE_LOGGING_CATEGORY(lcPaint)
-Q_DECLARE_LOGGING_CATEGORY(lcLoop)
 
 namespace PaintLog {
 

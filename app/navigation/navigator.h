@@ -1,7 +1,7 @@
 #pragma once
 
-#include "element.h"
-#include "field/idlescheduler.h"
+#include "loop/idlescheduler.h"
+#include "stages.h"
 #include "window/navigation.h"
 
 #include <QPointer>
@@ -11,7 +11,6 @@
 
 class FormWindow;
 class LostWindowWatch;
-struct StageDefinition;
 
 // The windows of the game, each at most once. Opening a closed window builds it afresh from
 // its definition; opening an open one only brings it to the front. The windows reach it only
@@ -41,8 +40,8 @@ private:
     // The X server destroyed the window: it is closed, and its next opening builds it afresh.
     void windowLost(quintptr id);
 
-    static constexpr std::size_t WindowCount = 8;
     IdleScheduler idle;
-    std::array<QPointer<FormWindow>, WindowCount> windows;
+    // Each window of the list of windows, at its id's place.
+    std::array<QPointer<FormWindow>, Stages::everyWindow.size()> windows;
     std::unique_ptr<LostWindowWatch> watch;
 };

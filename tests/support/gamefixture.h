@@ -2,8 +2,8 @@
 
 #include "field/field.h"
 #include "field/fielddisplay.h"
-#include "field/idlescheduler.h"
 #include "field/scene.h"
+#include "loop/idlescheduler.h"
 #include "navigation/navigator.h"
 #include "stages.h"
 #include "window/formwindow.h"

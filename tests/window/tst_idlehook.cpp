@@ -1,8 +1,8 @@
 // The idle hook's looks, one loop pass at a time: how many quiet looks it waits for after a
 // wake and after a clock, what counts as input or paint between two looks, the paints before
 // the ticks, and the ticks held while a shot flies.
-#include "field/idleclient.h"
-#include "field/idlescheduler.h"
+#include "loop/idleclient.h"
+#include "loop/idlescheduler.h"
 
 #include <QApplication>
 #include <QMouseEvent>

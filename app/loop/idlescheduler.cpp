@@ -1,7 +1,7 @@
 #include "idlescheduler.h"
 
-#include "field/idleclient.h"
-#include "field/paintlog.h"
+#include "loop/idleclient.h"
+#include "loop/looplog.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "driftclock.h"
 
-#include "field/idlescheduler.h"
-#include "field/paintlog.h"
+#include "loop/idlescheduler.h"
+#include "loop/looplog.h"
 #include "stagewindow.h"
 
 namespace {

@@ -1,0 +1,3 @@
+#include "looplog.h"
+
+Q_LOGGING_CATEGORY(lcLoop, "picorado.loop", QtWarningMsg)

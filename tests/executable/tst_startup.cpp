@@ -1,5 +1,6 @@
 // The game started as a player starts it, under X11: what it says on standard error about a
-// setting it cannot use, and that it goes on with a window that can be played.
+// setting it cannot use, and that it goes on with a window that can be played; and where it
+// cannot draw at all, that it says so in one line and ends with status 1.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
@@ -106,6 +107,44 @@ bool run(const QString &program, const QStringList &arguments)
     return QProcess::execute(program, arguments) == 0;
 }
 
+// An X server of the test's own, started for one run of the game and stopped after it, with
+// a screen of the given colour depth.
+class OwnServer
+{
+public:
+    explicit OwnServer(int depth)
+    {
+        // The server picks a free display of its own and writes its number on standard output.
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x1024x%1").arg(depth),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    }
+    ~OwnServer()
+    {
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+    }
+    OwnServer(const OwnServer &) = delete;
+    OwnServer &operator=(const OwnServer &) = delete;
+
+    // The server's display, once it is ready, or nothing.
+    QString display()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!server.canReadLine() && server.state() != QProcess::NotRunning
+               && clock.elapsed() < StartLimitMs)
+            server.waitForReadyRead(100);
+        const QByteArray number = server.readLine().trimmed();
+        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    }
+
+private:
+    QProcess server;
+};
+
 struct Run
 {
     QStringList lines; // what the game wrote on standard error
@@ -149,6 +188,8 @@ private slots:
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn();
     void aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds();
+    void whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne_data();
+    void whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne();
 
 private:
     QProcessEnvironment plain() const;
@@ -322,6 +363,88 @@ void tst_Startup::aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds()
     QVERIFY2(lines.size() == 1 && lines.front().startsWith(QLatin1String("picorado: "))
                      && lines.front().contains(QLatin1String("X server")),
              said.constData());
+}
+
+void tst_Startup::whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("unset");
+    QTest::addColumn<QStringList>("set"); // NAME=value
+    // The colour depth of an X server of the row's own that the game is started on, or 0 for
+    // the test's server.
+    QTest::addColumn<int>("ownServerDepth");
+    QTest::addColumn<QStringList>("told"); // every word the one line holds
+
+    const QString display = QStringLiteral("DISPLAY");
+    const QString wayland = QStringLiteral("WAYLAND_DISPLAY");
+    const QString platform = QStringLiteral("QT_QPA_PLATFORM");
+    // No display at all, or one that is not there, with the platform left to Qt or asked for:
+    // the platform asked for, Qt's own reason and the way to play headless are told.
+    QTest::newRow("no display") << QStringList {display, wayland, platform} << QStringList() << 0
+                                << QStringList {QStringLiteral("xvfb-run")};
+    QTest::newRow("a display that is not there")
+            << QStringList {wayland, platform} << QStringList {QStringLiteral("DISPLAY=:9999")} << 0
+            << QStringList {QStringLiteral(":9999")};
+    QTest::newRow("xcb asked for, on a display that is not there")
+            << QStringList {wayland}
+            << QStringList {QStringLiteral("DISPLAY=:9999"), QStringLiteral("QT_QPA_PLATFORM=xcb")}
+            << 0 << QStringList {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral(":9999")};
+    // Asked for by name on a desktop that is there: what failed is the platform asked for.
+    QTest::newRow("no such platform")
+            << QStringList() << QStringList {QStringLiteral("QT_QPA_PLATFORM=nonesuch")} << 0
+            << QStringList {QStringLiteral("QT_QPA_PLATFORM=nonesuch"),
+                            QStringLiteral("\"nonesuch\"")};
+    QTest::newRow("wayland asked for, with no compositor")
+            << QStringList()
+            << QStringList {QStringLiteral("WAYLAND_DISPLAY=none"),
+                            QStringLiteral("QT_QPA_PLATFORM=wayland")}
+            << 0
+            << QStringList {QStringLiteral("QT_QPA_PLATFORM=wayland"),
+                            QStringLiteral("wl_display")};
+    // An X display of 8-bit colours, which Qt cannot draw on: no crash, and no empty windows
+    // left open.
+    QTest::newRow("8-bit colours")
+            << QStringList {wayland} << QStringList() << 8 << QStringList {QStringLiteral("8-bit")};
+}
+
+void tst_Startup::whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne()
+{
+    QFETCH(QStringList, unset);
+    QFETCH(QStringList, set);
+    QFETCH(int, ownServerDepth);
+    QFETCH(QStringList, told);
+
+    QProcessEnvironment environment = plain();
+    for (const QString &name : unset)
+        environment.remove(name);
+    for (const QString &setting : set)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0),
+                           setting.section(QLatin1Char('='), 1));
+    std::optional<OwnServer> server;
+    if (ownServerDepth > 0) {
+        server.emplace(ownServerDepth);
+        const QString display = server->display();
+        QVERIFY2(!display.isEmpty(), "the row's own X server did not start");
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    game.start(qEnvironmentVariable("PICORADO"), {});
+    QVERIFY(game.waitForStarted());
+    if (!game.waitForFinished(StartLimitMs)) {
+        game.kill();
+        game.waitForFinished();
+        QFAIL("the game went on");
+    }
+    const QStringList lines = QString::fromUtf8(game.readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QByteArray said = lines.join(QLatin1String(" | ")).toLocal8Bit();
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    QVERIFY2(lines.size() == 1 && lines.front().startsWith(QLatin1String("picorado: ")),
+             said.constData());
+    for (const QString &word : told)
+        QVERIFY2(lines.front().contains(word), said.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

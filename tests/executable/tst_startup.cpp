@@ -187,6 +187,8 @@ private slots:
     void cleanupTestCase();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn();
+    void aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn_data();
+    void aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn();
     void aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds();
     void whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne_data();
     void whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne();
@@ -241,39 +243,28 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data()
     QTest::addColumn<bool>("japaneseFace");
     QTest::addColumn<QString>("told"); // a word of the one line expected, or none
     QTest::addColumn<double>("runsAt");
-    // Below one, where Qt cannot draw its own buttons and menu bar: told, and the game runs at
-    // 1 (QT_SCALE_FACTOR) or without the list.
-    QTest::addColumn<bool>("belowOne");
 
     const QString whole = QStringLiteral("QT_SCALE_FACTOR");
     for (const char *scale : {"0", "-1", "1000", "nan", "inf", "two", "0.49", "4.01"})
         QTest::addRow("scale %s", scale)
-                << whole << QString::fromLatin1(scale) << true << whole << 1.0 << false;
-    QTest::newRow("scale 2") << whole << QStringLiteral("2") << true << QString() << 2.0 << false;
-    QTest::newRow("scale 1.5") << whole << QStringLiteral("1.5") << true << QString() << 1.5
-                               << false;
-    QTest::newRow("scale 4") << whole << QStringLiteral("4") << true << QString() << 4.0 << false;
-    for (double scale : {0.5, 0.75, 0.9}) {
-        QTest::addRow("scale %g", scale)
-                << whole << QString::number(scale) << true << QString() << scale << true;
-    }
+                << whole << QString::fromLatin1(scale) << true << whole << 1.0;
+    QTest::newRow("scale 2") << whole << QStringLiteral("2") << true << QString() << 2.0;
+    QTest::newRow("scale 1.5") << whole << QStringLiteral("1.5") << true << QString() << 1.5;
+    QTest::newRow("scale 4") << whole << QStringLiteral("4") << true << QString() << 4.0;
     // Each screen's own factor, by its place in the list or by its name.
     const QString screens = QStringLiteral("QT_SCREEN_SCALE_FACTORS");
     for (const char *scale : {"100", "10", "0", "2;100", "screen=10", "two"}) {
         QTest::addRow("screen scales %s", scale)
-                << screens << QString::fromLatin1(scale) << true << screens << 1.0 << false;
+                << screens << QString::fromLatin1(scale) << true << screens << 1.0;
     }
-    QTest::newRow("screen scales 2")
-            << screens << QStringLiteral("2") << true << QString() << 2.0 << false;
+    QTest::newRow("screen scales 2") << screens << QStringLiteral("2") << true << QString() << 2.0;
     // Xvfb's one screen is named "screen"; a factor for a screen that is not there is no fault.
     QTest::newRow("screen scales screen=2")
-            << screens << QStringLiteral("screen=2") << true << QString() << 2.0 << false;
+            << screens << QStringLiteral("screen=2") << true << QString() << 2.0;
     QTest::newRow("screen scales HDMI-1=2")
-            << screens << QStringLiteral("HDMI-1=2") << true << QString() << 1.0 << false;
-    QTest::newRow("screen scales 0.5")
-            << screens << QStringLiteral("0.5") << true << QString() << 0.5 << true;
-    QTest::newRow("no Japanese face") << QString() << QString() << false
-                                      << QStringLiteral("fonts-ipafont-gothic") << 1.0 << false;
+            << screens << QStringLiteral("HDMI-1=2") << true << QString() << 1.0;
+    QTest::newRow("no Japanese face")
+            << QString() << QString() << false << QStringLiteral("fonts-ipafont-gothic") << 1.0;
 }
 
 void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
@@ -283,7 +274,6 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     QFETCH(bool, japaneseFace);
     QFETCH(QString, told);
     QFETCH(double, runsAt);
-    QFETCH(bool, belowOne);
 
     QProcessEnvironment environment = plain();
     if (!variable.isEmpty())
@@ -301,18 +291,6 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     }
 
     const Run run = start(environment);
-    // Qt 6.4 draws its own widgets at one device pixel a pixel below one, and they do not show:
-    // measured. Later versions were not measured here: there the game may take the scale,
-    // said nothing of and run at it, or refuse it, as on Qt 6.4.
-    if (belowOne && (QLibraryInfo::version() < QVersionNumber(6, 5) || !run.lines.isEmpty())) {
-        told = QStringLiteral("below 1");
-        runsAt = 1;
-    }
-    // Qt 6.8 keeps a screen at one device pixel a pixel where its own factor is below one, the
-    // game having said nothing: measured. Qt 6.4's widgets are refused below one above.
-    if (belowOne && variable == QLatin1String("QT_SCREEN_SCALE_FACTORS") && run.lines.isEmpty()
-        && run.window && run.window->width() == titleAtScaleOne.width())
-        runsAt = 1;
     const QByteArray said = run.lines.join(QLatin1String(" | ")).toLocal8Bit();
     if (told.isEmpty()) {
         QVERIFY2(run.lines.isEmpty(), said.constData());
@@ -325,6 +303,45 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     // holds the menu bar, which follows the face).
     QVERIFY(run.stillRunning);
     QVERIFY(run.window);
+    QCOMPARE(run.window->width(), qRound(titleAtScaleOne.width() * runsAt));
+}
+
+void tst_Startup::aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<double>("scale");
+    for (double scale : {0.5, 0.75, 0.9})
+        QTest::addRow("scale %g", scale) << QStringLiteral("QT_SCALE_FACTOR") << scale;
+    QTest::newRow("screen scales 0.5") << QStringLiteral("QT_SCREEN_SCALE_FACTORS") << 0.5;
+}
+
+void tst_Startup::aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn()
+{
+    QFETCH(QString, variable);
+    QFETCH(double, scale);
+    QProcessEnvironment environment = plain();
+    environment.insert(variable, QString::number(scale));
+    const Run run = start(environment);
+    const QByteArray said = run.lines.join(QLatin1String(" | ")).toLocal8Bit();
+    QVERIFY(run.stillRunning);
+    QVERIFY(run.window);
+    // Qt 6.4 draws its own widgets at one device pixel a pixel at scales below 1, and they do
+    // not show: measured. Later versions were not measured here: there the game may take the
+    // scale, said nothing of and run at it, or refuse it, as on Qt 6.4.
+    if (QLibraryInfo::version() < QVersionNumber(6, 5) || !run.lines.isEmpty()) {
+        // Refused: told, and the game runs at 1 (QT_SCALE_FACTOR) or without the list.
+        QVERIFY2(run.lines.size() == 1 && run.lines.front().startsWith(QLatin1String("picorado: "))
+                         && run.lines.front().contains(QLatin1String("below 1")),
+                 said.constData());
+        QCOMPARE(run.window->width(), titleAtScaleOne.width());
+        return;
+    }
+    // Qt 6.8 keeps a screen at one device pixel a pixel where its own factor is below 1, the
+    // game having said nothing: measured.
+    const bool screenKeptAtOne = variable == QLatin1String("QT_SCREEN_SCALE_FACTORS")
+            && run.window->width() == titleAtScaleOne.width();
+    const double runsAt = screenKeptAtOne ? 1 : scale;
+    QVERIFY2(run.lines.isEmpty(), said.constData());
     QCOMPARE(run.window->width(), qRound(titleAtScaleOne.width() * runsAt));
 }
 

@@ -243,8 +243,8 @@ void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
     const QPoint onTrail(shot.center().x(), 300);
     bool flown = false;
     std::vector<std::pair<bool, float>> paints; // on the trail, the live ship's left
-    EventSpy spy(practice->field(), {QEvent::Paint});
-    spy.setCallback([&](QEvent *event) {
+    EventSpy fieldPaints(practice->field(), {QEvent::Paint});
+    fieldPaints.setCallback([&](QEvent *event) {
         if (flown)
             paints.emplace_back(static_cast<QPaintEvent *>(event)->region().contains(onTrail),
                                 left(practice, "Picture2"));
@@ -258,7 +258,7 @@ void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
     // Past the clock's due time: the repaint and the tick wait for the same idle moment.
     blockFor(250);
     QTRY_VERIFY(launcherAtTick.size() > ticks);
-    spy.stop();
+    fieldPaints.stop();
 
     const auto clearing = std::find_if(paints.begin(), paints.end(),
                                        [](const auto &paint) { return paint.first; });

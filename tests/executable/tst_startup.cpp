@@ -1,5 +1,6 @@
 // The game started as a player starts it, under X11: what it says on standard error about a
-// setting it cannot use, and that it goes on with a window that can be played.
+// setting it cannot use, and that it goes on with a window that can be played; and where it
+// cannot draw at all, that it says so in one line and ends with status 1.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
@@ -106,6 +107,44 @@ bool run(const QString &program, const QStringList &arguments)
     return QProcess::execute(program, arguments) == 0;
 }
 
+// An X server of the test's own, started for one run of the game and stopped after it, with
+// a screen of the given colour depth.
+class OwnServer
+{
+public:
+    explicit OwnServer(int depth)
+    {
+        // The server picks a free display of its own and writes its number on standard output.
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x1024x%1").arg(depth),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    }
+    ~OwnServer()
+    {
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+    }
+    OwnServer(const OwnServer &) = delete;
+    OwnServer &operator=(const OwnServer &) = delete;
+
+    // The server's display, once it is ready, or nothing.
+    QString display()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!server.canReadLine() && server.state() != QProcess::NotRunning
+               && clock.elapsed() < StartLimitMs)
+            server.waitForReadyRead(100);
+        const QByteArray number = server.readLine().trimmed();
+        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    }
+
+private:
+    QProcess server;
+};
+
 struct Run
 {
     QStringList lines; // what the game wrote on standard error
@@ -148,7 +187,11 @@ private slots:
     void cleanupTestCase();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data();
     void aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn();
+    void aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn_data();
+    void aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn();
     void aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds();
+    void whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne_data();
+    void whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne();
 
 private:
     QProcessEnvironment plain() const;
@@ -200,39 +243,28 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn_data()
     QTest::addColumn<bool>("japaneseFace");
     QTest::addColumn<QString>("told"); // a word of the one line expected, or none
     QTest::addColumn<double>("runsAt");
-    // Below one, where Qt cannot draw its own buttons and menu bar: told, and the game runs at
-    // 1 (QT_SCALE_FACTOR) or without the list.
-    QTest::addColumn<bool>("belowOne");
 
     const QString whole = QStringLiteral("QT_SCALE_FACTOR");
     for (const char *scale : {"0", "-1", "1000", "nan", "inf", "two", "0.49", "4.01"})
         QTest::addRow("scale %s", scale)
-                << whole << QString::fromLatin1(scale) << true << whole << 1.0 << false;
-    QTest::newRow("scale 2") << whole << QStringLiteral("2") << true << QString() << 2.0 << false;
-    QTest::newRow("scale 1.5") << whole << QStringLiteral("1.5") << true << QString() << 1.5
-                               << false;
-    QTest::newRow("scale 4") << whole << QStringLiteral("4") << true << QString() << 4.0 << false;
-    for (double scale : {0.5, 0.75, 0.9}) {
-        QTest::addRow("scale %g", scale)
-                << whole << QString::number(scale) << true << QString() << scale << true;
-    }
+                << whole << QString::fromLatin1(scale) << true << whole << 1.0;
+    QTest::newRow("scale 2") << whole << QStringLiteral("2") << true << QString() << 2.0;
+    QTest::newRow("scale 1.5") << whole << QStringLiteral("1.5") << true << QString() << 1.5;
+    QTest::newRow("scale 4") << whole << QStringLiteral("4") << true << QString() << 4.0;
     // Each screen's own factor, by its place in the list or by its name.
     const QString screens = QStringLiteral("QT_SCREEN_SCALE_FACTORS");
     for (const char *scale : {"100", "10", "0", "2;100", "screen=10", "two"}) {
         QTest::addRow("screen scales %s", scale)
-                << screens << QString::fromLatin1(scale) << true << screens << 1.0 << false;
+                << screens << QString::fromLatin1(scale) << true << screens << 1.0;
     }
-    QTest::newRow("screen scales 2")
-            << screens << QStringLiteral("2") << true << QString() << 2.0 << false;
+    QTest::newRow("screen scales 2") << screens << QStringLiteral("2") << true << QString() << 2.0;
     // Xvfb's one screen is named "screen"; a factor for a screen that is not there is no fault.
     QTest::newRow("screen scales screen=2")
-            << screens << QStringLiteral("screen=2") << true << QString() << 2.0 << false;
+            << screens << QStringLiteral("screen=2") << true << QString() << 2.0;
     QTest::newRow("screen scales HDMI-1=2")
-            << screens << QStringLiteral("HDMI-1=2") << true << QString() << 1.0 << false;
-    QTest::newRow("screen scales 0.5")
-            << screens << QStringLiteral("0.5") << true << QString() << 0.5 << true;
-    QTest::newRow("no Japanese face") << QString() << QString() << false
-                                      << QStringLiteral("fonts-ipafont-gothic") << 1.0 << false;
+            << screens << QStringLiteral("HDMI-1=2") << true << QString() << 1.0;
+    QTest::newRow("no Japanese face")
+            << QString() << QString() << false << QStringLiteral("fonts-ipafont-gothic") << 1.0;
 }
 
 void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
@@ -242,7 +274,6 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     QFETCH(bool, japaneseFace);
     QFETCH(QString, told);
     QFETCH(double, runsAt);
-    QFETCH(bool, belowOne);
 
     QProcessEnvironment environment = plain();
     if (!variable.isEmpty())
@@ -260,18 +291,6 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     }
 
     const Run run = start(environment);
-    // Qt 6.4 draws its own widgets at one device pixel a pixel below one, and they do not show:
-    // measured. Later versions were not measured here: there the game may take the scale,
-    // said nothing of and run at it, or refuse it, as on Qt 6.4.
-    if (belowOne && (QLibraryInfo::version() < QVersionNumber(6, 5) || !run.lines.isEmpty())) {
-        told = QStringLiteral("below 1");
-        runsAt = 1;
-    }
-    // Qt 6.8 keeps a screen at one device pixel a pixel where its own factor is below one, the
-    // game having said nothing: measured. Qt 6.4's widgets are refused below one above.
-    if (belowOne && variable == QLatin1String("QT_SCREEN_SCALE_FACTORS") && run.lines.isEmpty()
-        && run.window && run.window->width() == titleAtScaleOne.width())
-        runsAt = 1;
     const QByteArray said = run.lines.join(QLatin1String(" | ")).toLocal8Bit();
     if (told.isEmpty()) {
         QVERIFY2(run.lines.isEmpty(), said.constData());
@@ -284,6 +303,45 @@ void tst_Startup::aSettingTheGameCannotUseIsToldInOneLineAndPlayGoesOn()
     // holds the menu bar, which follows the face).
     QVERIFY(run.stillRunning);
     QVERIFY(run.window);
+    QCOMPARE(run.window->width(), qRound(titleAtScaleOne.width() * runsAt));
+}
+
+void tst_Startup::aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<double>("scale");
+    for (double scale : {0.5, 0.75, 0.9})
+        QTest::addRow("scale %g", scale) << QStringLiteral("QT_SCALE_FACTOR") << scale;
+    QTest::newRow("screen scales 0.5") << QStringLiteral("QT_SCREEN_SCALE_FACTORS") << 0.5;
+}
+
+void tst_Startup::aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn()
+{
+    QFETCH(QString, variable);
+    QFETCH(double, scale);
+    QProcessEnvironment environment = plain();
+    environment.insert(variable, QString::number(scale));
+    const Run run = start(environment);
+    const QByteArray said = run.lines.join(QLatin1String(" | ")).toLocal8Bit();
+    QVERIFY(run.stillRunning);
+    QVERIFY(run.window);
+    // Qt 6.4 draws its own widgets at one device pixel a pixel at scales below 1, and they do
+    // not show: measured. Later versions were not measured here: there the game may take the
+    // scale, said nothing of and run at it, or refuse it, as on Qt 6.4.
+    if (QLibraryInfo::version() < QVersionNumber(6, 5) || !run.lines.isEmpty()) {
+        // Refused: told, and the game runs at 1 (QT_SCALE_FACTOR) or without the list.
+        QVERIFY2(run.lines.size() == 1 && run.lines.front().startsWith(QLatin1String("picorado: "))
+                         && run.lines.front().contains(QLatin1String("below 1")),
+                 said.constData());
+        QCOMPARE(run.window->width(), titleAtScaleOne.width());
+        return;
+    }
+    // Qt 6.8 keeps a screen at one device pixel a pixel where its own factor is below 1, the
+    // game having said nothing: measured.
+    const bool screenKeptAtOne = variable == QLatin1String("QT_SCREEN_SCALE_FACTORS")
+            && run.window->width() == titleAtScaleOne.width();
+    const double runsAt = screenKeptAtOne ? 1 : scale;
+    QVERIFY2(run.lines.isEmpty(), said.constData());
     QCOMPARE(run.window->width(), qRound(titleAtScaleOne.width() * runsAt));
 }
 
@@ -322,6 +380,88 @@ void tst_Startup::aConnectionKilledInAFlightIsToldInOneLineAndTheGameEnds()
     QVERIFY2(lines.size() == 1 && lines.front().startsWith(QLatin1String("picorado: "))
                      && lines.front().contains(QLatin1String("X server")),
              said.constData());
+}
+
+void tst_Startup::whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne_data()
+{
+    QTest::addColumn<QStringList>("unset");
+    QTest::addColumn<QStringList>("set"); // NAME=value
+    // The colour depth of an X server of the row's own that the game is started on, or 0 for
+    // the test's server.
+    QTest::addColumn<int>("ownServerDepth");
+    QTest::addColumn<QStringList>("told"); // every word the one line holds
+
+    const QString display = QStringLiteral("DISPLAY");
+    const QString wayland = QStringLiteral("WAYLAND_DISPLAY");
+    const QString platform = QStringLiteral("QT_QPA_PLATFORM");
+    // No display at all, or one that is not there, with the platform left to Qt or asked for:
+    // the platform asked for, Qt's own reason and the way to play headless are told.
+    QTest::newRow("no display") << QStringList {display, wayland, platform} << QStringList() << 0
+                                << QStringList {QStringLiteral("xvfb-run")};
+    QTest::newRow("a display that is not there")
+            << QStringList {wayland, platform} << QStringList {QStringLiteral("DISPLAY=:9999")} << 0
+            << QStringList {QStringLiteral(":9999")};
+    QTest::newRow("xcb asked for, on a display that is not there")
+            << QStringList {wayland}
+            << QStringList {QStringLiteral("DISPLAY=:9999"), QStringLiteral("QT_QPA_PLATFORM=xcb")}
+            << 0 << QStringList {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral(":9999")};
+    // Asked for by name on a desktop that is there: what failed is the platform asked for.
+    QTest::newRow("no such platform")
+            << QStringList() << QStringList {QStringLiteral("QT_QPA_PLATFORM=nonesuch")} << 0
+            << QStringList {QStringLiteral("QT_QPA_PLATFORM=nonesuch"),
+                            QStringLiteral("\"nonesuch\"")};
+    QTest::newRow("wayland asked for, with no compositor")
+            << QStringList()
+            << QStringList {QStringLiteral("WAYLAND_DISPLAY=none"),
+                            QStringLiteral("QT_QPA_PLATFORM=wayland")}
+            << 0
+            << QStringList {QStringLiteral("QT_QPA_PLATFORM=wayland"),
+                            QStringLiteral("wl_display")};
+    // An X display of 8-bit colours, which Qt cannot draw on: no crash, and no empty windows
+    // left open.
+    QTest::newRow("8-bit colours")
+            << QStringList {wayland} << QStringList() << 8 << QStringList {QStringLiteral("8-bit")};
+}
+
+void tst_Startup::whereTheGameCannotDrawItSaysSoInOneLineAndEndsWithOne()
+{
+    QFETCH(QStringList, unset);
+    QFETCH(QStringList, set);
+    QFETCH(int, ownServerDepth);
+    QFETCH(QStringList, told);
+
+    QProcessEnvironment environment = plain();
+    for (const QString &name : unset)
+        environment.remove(name);
+    for (const QString &setting : set)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0),
+                           setting.section(QLatin1Char('='), 1));
+    std::optional<OwnServer> server;
+    if (ownServerDepth > 0) {
+        server.emplace(ownServerDepth);
+        const QString display = server->display();
+        QVERIFY2(!display.isEmpty(), "the row's own X server did not start");
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    game.start(qEnvironmentVariable("PICORADO"), {});
+    QVERIFY(game.waitForStarted());
+    if (!game.waitForFinished(StartLimitMs)) {
+        game.kill();
+        game.waitForFinished();
+        QFAIL("the game went on");
+    }
+    const QStringList lines = QString::fromUtf8(game.readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QByteArray said = lines.join(QLatin1String(" | ")).toLocal8Bit();
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    QVERIFY2(lines.size() == 1 && lines.front().startsWith(QLatin1String("picorado: ")),
+             said.constData());
+    for (const QString &word : told)
+        QVERIFY2(lines.front().contains(word), said.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -1,6 +1,7 @@
 // The game's message boxes as the player meets them: whole caption and message, over the window
 // that shows them, holding every window of the program while open. Under X11 the test runs a
 // real window manager and sends real input through the X server.
+#include "eventspy.h"
 #include "gamefixture.h"
 #include "xtestinput.h"
 
@@ -60,28 +61,18 @@ int captionBarFloor(const QString &caption)
     return QFontMetrics(face).horizontalAdvance(caption) + 4 * 32;
 }
 
-} // namespace
+// What the player's input leaves in a window: a click and a key.
+constexpr QEvent::Type Click = QEvent::MouseButtonPress;
+constexpr QEvent::Type Key = QEvent::KeyPress;
 
-// Counts the clicks and keys that reach any widget of the game's windows.
-class InputCounter : public QObject
+// Whether an event reached a widget of one of the game's windows.
+bool reachesTheGame(QObject *watched, QEvent *)
 {
-public:
-    int clicks = 0;
-    int keys = 0;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && widget->isWidgetType() && qobject_cast<FormWindow *>(widget->window());
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->isWidgetType() && qobject_cast<FormWindow *>(widget->window())) {
-            if (event->type() == QEvent::MouseButtonPress)
-                ++clicks;
-            else if (event->type() == QEvent::KeyPress)
-                ++keys;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+} // namespace
 
 // After the game's and Qt's headers: X11's headers define KeyPress as a number.
 #include <X11/Xatom.h>
@@ -432,8 +423,8 @@ void tst_Boxes::whileABoxIsOpenNoWindowTakesAClickOrAKey()
     const float fleetLeft = left(fleet, "Picture1");
     const float practiceLeft = left(practice, "Picture1");
 
-    InputCounter counter;
-    qApp->installEventFilter(&counter);
+    // The clicks and keys that reach any widget of the game's windows.
+    EventSpy input(qApp, {Click, Key}, reachesTheGame);
     bool seen = false;
     whileBoxIsOpen([&](QMessageBox *shown) {
         seen = true;
@@ -446,8 +437,8 @@ void tst_Boxes::whileABoxIsOpenNoWindowTakesAClickOrAKey()
         sendInput(clicks, keyWindows);
         QTest::qWait(300);
         QCOMPARE(QApplication::activeModalWidget(), shown);
-        QCOMPARE(counter.clicks, 0);
-        QCOMPARE(counter.keys, 0);
+        QCOMPARE(input.count(Click), 0);
+        QCOMPARE(input.count(Key), 0);
         QCOMPARE(left(fleet, "Picture1"), fleetLeft);
         QCOMPARE(left(practice, "Picture1"), practiceLeft);
     });
@@ -458,11 +449,10 @@ void tst_Boxes::whileABoxIsOpenNoWindowTakesAClickOrAKey()
 
     // With the box gone the same input reaches the windows.
     sendInput(clicks, keyWindows);
-    QTRY_VERIFY(counter.clicks >= 2);
-    QTRY_VERIFY(counter.keys > 0);
+    QTRY_VERIFY(input.count(Click) >= 2);
+    QTRY_VERIFY(input.count(Key) > 0);
     QVERIFY(left(fleet, "Picture1") < fleetLeft);
     QVERIFY(left(practice, "Picture1") < practiceLeft);
-    qApp->removeEventFilter(&counter);
 }
 
 void tst_Boxes::aCloseBoxPressedWhileTheWindowsOwnBoxIsOpenIsRefused_data()

@@ -2,6 +2,7 @@
 // they have settled every window's tick runs in the same idle pass, and each window still ticks
 // ten times a second.
 #include "blockfor.h"
+#include "eventspy.h"
 #include "gamefixture.h"
 
 #include <QTest>
@@ -24,20 +25,6 @@ constexpr int RecordMilliseconds = 2000;
 // How far a window's mean tick period over the recording may stray from the interval: Qt moves
 // a clock's expiry by at most 5 % to bring it into step.
 constexpr double PeriodSlackMilliseconds = TickPeriodMilliseconds / 20;
-
-// Counts the idle hook's looks: every delivery to it is one loop pass of its deferred work.
-class LookCounter : public QObject
-{
-public:
-    int looks = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        ++looks;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -67,8 +54,8 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
     QFETCH(int, apart);
     QFETCH(int, busy);
     Navigator navigator;
-    LookCounter counter;
-    navigator.scheduler().installEventFilter(&counter);
+    // The idle hook's looks: every delivery to it is one loop pass of its deferred work.
+    EventSpy looks(&navigator.scheduler());
     bool recording = false;
     struct Tick
     {
@@ -83,7 +70,7 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
         QVERIFY(QTest::qWaitForWindowExposed(window));
         connect(window, &FormWindow::ticked, this, [&, window] {
             if (recording)
-                ticks.push_back({counter.looks, window, wall.elapsed()});
+                ticks.push_back({looks.count(), window, wall.elapsed()});
         });
         QTest::qWait(apart);
     }
@@ -95,7 +82,7 @@ void tst_DriftClock::settledClocksTickInOnePassTenTimesASecond()
     QTest::qWait(RecordMilliseconds);
     recording = false;
     const double expected = double(wall.elapsed()) / TickPeriodMilliseconds;
-    navigator.scheduler().removeEventFilter(&counter);
+    looks.stop();
 
     std::map<int, std::multiset<FormWindow *>> byLook;
     std::map<FormWindow *, std::vector<qint64>> byWindow;

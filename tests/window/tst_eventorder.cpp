@@ -1,4 +1,5 @@
 #include "blockfor.h"
+#include "eventspy.h"
 #include "gamefixture.h"
 #include "xtestinput.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -33,24 +33,6 @@ void fakeClicks(QPoint global, int count, std::atomic<bool> &done)
     }
     done = true;
 }
-
-// Calls back with the region of every paint event that reaches the watched widget.
-class PaintWatcher : public QObject
-{
-public:
-    explicit PaintWatcher(std::function<void(const QRegion &)> seen) : seen(std::move(seen)) { }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            seen(static_cast<QPaintEvent *>(event)->region());
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(const QRegion &)> seen;
-};
 
 bool columnIs(const QImage &image, const QRect &column, QRgb colour)
 {
@@ -261,11 +243,12 @@ void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
     const QPoint onTrail(shot.center().x(), 300);
     bool flown = false;
     std::vector<std::pair<bool, float>> paints; // on the trail, the live ship's left
-    PaintWatcher watcher([&](const QRegion &region) {
+    EventSpy fieldPaints(practice->field(), {QEvent::Paint});
+    fieldPaints.setCallback([&](QEvent *event) {
         if (flown)
-            paints.emplace_back(region.contains(onTrail), left(practice, "Picture2"));
+            paints.emplace_back(static_cast<QPaintEvent *>(event)->region().contains(onTrail),
+                                left(practice, "Picture2"));
     });
-    practice->field()->installEventFilter(&watcher);
     QPushButton *fire = button(practice, "Command3");
     connect(fire, &QPushButton::clicked, this, [&] { flown = true; });
     const float ship = left(practice, "Picture2");
@@ -275,7 +258,7 @@ void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
     // Past the clock's due time: the repaint and the tick wait for the same idle moment.
     blockFor(250);
     QTRY_VERIFY(launcherAtTick.size() > ticks);
-    practice->field()->removeEventFilter(&watcher);
+    fieldPaints.stop();
 
     const auto clearing = std::find_if(paints.begin(), paints.end(),
                                        [](const auto &paint) { return paint.first; });

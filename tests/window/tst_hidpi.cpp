@@ -59,6 +59,30 @@ void climb(StageWindow &stage, Scene &scene)
     }
 }
 
+// The practice stage's shot climbed side by side at one device pixel a pixel and at another
+// scale, and the field's pixels of each without the labels.
+struct Climbed
+{
+    explicit Climbed(qreal ratio)
+        : plainStage(*Stages::definition(FormId::Form2)),
+          scaledStage(*Stages::definition(FormId::Form2)),
+          plain(plainStage, 1.0, Scene::Keeps::Everything),
+          scaled(scaledStage, ratio, Scene::Keeps::Everything)
+    {
+        climb(plainStage, plain);
+        climb(scaledStage, scaled);
+        one = withoutLabels(plain, plainStage, 1.0);
+        many = withoutLabels(scaled, scaledStage, ratio);
+    }
+
+    StageWindow plainStage;
+    StageWindow scaledStage;
+    Scene plain;
+    Scene scaled;
+    QImage one;
+    QImage many;
+};
+
 } // namespace
 
 class tst_HiDpi : public QObject
@@ -66,103 +90,121 @@ class tst_HiDpi : public QObject
     Q_OBJECT
 
 private slots:
-    void spritesScalePixelForPixel_data();
-    void spritesScalePixelForPixel();
+    void theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale_data();
+    void theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale();
+    void atTwiceTheSizeEveryPixelIsABlockAndTextIsFiner();
+    void atAFractionalScaleNoColourIsBlended_data();
+    void atAFractionalScaleNoColourIsBlended();
+    void atScalesBelowOneEachDevicePixelShowsALayoutPixelItMeets_data();
+    void atScalesBelowOneEachDevicePixelShowsALayoutPixelItMeets();
     void theWindowShowsTheSceneAsItIs();
     void theFieldFollowsItsWindowToAScreenOfAnotherScale();
     void aRepaintReachesTwoDevicePixelsPastWhatChanged_data();
     void aRepaintReachesTwoDevicePixelsPastWhatChanged();
 };
 
-void tst_HiDpi::spritesScalePixelForPixel_data()
+void tst_HiDpi::theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale_data()
 {
     QTest::addColumn<qreal>("ratio");
-    QTest::newRow("2") << 2.0;
-    QTest::newRow("1.25") << 1.25;
-    QTest::newRow("1.5") << 1.5;
-    // Below one device pixel a pixel, each device pixel shows one of the layout pixels it
-    // meets.
-    QTest::newRow("0.5") << 0.5;
-    QTest::newRow("0.75") << 0.75;
+    for (qreal ratio : {2.0, 1.25, 1.5, 0.5, 0.75})
+        QTest::addRow("%g", ratio) << ratio;
 }
 
-void tst_HiDpi::spritesScalePixelForPixel()
+void tst_HiDpi::theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale()
 {
     QFETCH(qreal, ratio);
-    const StageDefinition &def = *Stages::definition(FormId::Form2);
-    StageWindow plainStage(def);
-    StageWindow scaledStage(def);
-    Scene plain(plainStage, 1.0, Scene::Keeps::Everything);
-    Scene scaled(scaledStage, ratio, Scene::Keeps::Everything);
-    climb(plainStage, plain);
-    climb(scaledStage, scaled);
+    const Climbed climbed(ratio);
 
     // The rules never see the scale: the shot stands where it stands at one pixel a pixel.
-    QCOMPARE(scaledStage.sprite(scaledStage.shot()).top, plainStage.sprite(plainStage.shot()).top);
-    QCOMPARE(scaled.canvas().size(),
-             QSize(qCeil(plain.bounds().width() * ratio), qCeil(plain.bounds().height() * ratio)));
-
-    const QImage one = withoutLabels(plain, plainStage, 1.0);
-    const QImage many = withoutLabels(scaled, scaledStage, ratio);
-    if (ratio == 2.0) {
-        // Every pixel becomes a 2 × 2 block of the same colour, the trail's rows included.
-        for (int y = 0; y < many.height(); ++y) {
-            for (int x = 0; x < many.width(); ++x) {
-                if (many.pixel(x, y) != one.pixel(x / 2, y / 2))
-                    QFAIL(qPrintable(QStringLiteral("device pixel %1,%2 differs").arg(x).arg(y)));
-            }
-        }
-    } else {
-        // Nothing is blended: every colour at the fractional scale is one of the plain ones.
-        const QSet<QRgb> allowed = coloursOf(one);
-        const QSet<QRgb> found = coloursOf(many);
-        for (QRgb colour : found)
-            QVERIFY2(allowed.contains(colour), qPrintable(QString::number(colour, 16)));
-    }
-    if (ratio < 1) {
-        // Each device pixel shows one of the layout pixels it meets, give or take one where
-        // their edges round: every picture is shrunk to its place, not cut from a larger one.
-        const auto showsOneItMeets = [&](int x, int y) {
-            for (int ly = qFloor(y / ratio) - 1; ly <= qCeil((y + 1) / ratio); ++ly) {
-                for (int lx = qFloor(x / ratio) - 1; lx <= qCeil((x + 1) / ratio); ++lx) {
-                    if (one.valid(lx, ly) && one.pixel(lx, ly) == many.pixel(x, y))
-                        return true;
-                }
-            }
-            return false;
-        };
-        for (int y = 0; y < many.height(); ++y) {
-            for (int x = 0; x < many.width(); ++x) {
-                if (!showsOneItMeets(x, y))
-                    QFAIL(qPrintable(QStringLiteral("device pixel %1,%2 differs").arg(x).arg(y)));
-            }
-        }
-    }
+    QCOMPARE(climbed.scaledStage.sprite(climbed.scaledStage.shot()).top,
+             climbed.plainStage.sprite(climbed.plainStage.shot()).top);
+    QCOMPARE(climbed.scaled.canvas().size(),
+             QSize(qCeil(climbed.plain.bounds().width() * ratio),
+                   qCeil(climbed.plain.bounds().height() * ratio)));
 
     // The trail: the column under the climbed shot shows the shot's back colour all the way
     // down to where it rested.
-    const Sprite shot = scaledStage.sprite(scaledStage.shot());
-    const QRgb trail
-            = one.pixel(Scene::pixelOf(shot.left) + 4, Scene::pixelOf(shot.top) + Climbs / 2);
+    const Sprite shot = climbed.scaledStage.sprite(climbed.scaledStage.shot());
+    const QRgb trail = climbed.one.pixel(Scene::pixelOf(shot.left) + 4,
+                                         Scene::pixelOf(shot.top) + Climbs / 2);
     QCOMPARE(QColor(trail), QColor(Qt::black));
     const int column = qFloor((Scene::pixelOf(shot.left) + 4.5) * ratio);
     for (int row = Scene::pixelOf(shot.top) + 17; row < Scene::pixelOf(shot.top) + Climbs; ++row)
-        QCOMPARE(many.pixel(column, qFloor((row + 0.5) * ratio)), trail);
+        QCOMPARE(climbed.many.pixel(column, qFloor((row + 0.5) * ratio)), trail);
+}
+
+void tst_HiDpi::atTwiceTheSizeEveryPixelIsABlockAndTextIsFiner()
+{
+    const Climbed climbed(2.0);
+    // Every pixel becomes a 2 × 2 block of the same colour, the trail's rows included.
+    for (int y = 0; y < climbed.many.height(); ++y) {
+        for (int x = 0; x < climbed.many.width(); ++x) {
+            if (climbed.many.pixel(x, y) != climbed.one.pixel(x / 2, y / 2))
+                QFAIL(qPrintable(QStringLiteral("device pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
 
     // Text is drawn at the device's resolution, not blown up: at twice the size some glyph
     // edges fall inside a 2 × 2 block.
-    if (ratio == 2.0) {
-        const QImage text = scaled.canvas().convertToFormat(QImage::Format_RGB32);
-        const QRect label = scaled.labelRect(scaledStage.indexOf("Label1"));
-        bool finer = false;
-        for (int y = label.top(); y <= label.bottom() && !finer; ++y) {
-            for (int x = label.left(); x <= label.right() && !finer; ++x) {
-                const QRgb c = text.pixel(2 * x, 2 * y);
-                finer = text.pixel(2 * x + 1, 2 * y) != c || text.pixel(2 * x, 2 * y + 1) != c
-                        || text.pixel(2 * x + 1, 2 * y + 1) != c;
+    const QImage text = climbed.scaled.canvas().convertToFormat(QImage::Format_RGB32);
+    const QRect label = climbed.scaled.labelRect(climbed.scaledStage.indexOf("Label1"));
+    bool finer = false;
+    for (int y = label.top(); y <= label.bottom() && !finer; ++y) {
+        for (int x = label.left(); x <= label.right() && !finer; ++x) {
+            const QRgb c = text.pixel(2 * x, 2 * y);
+            finer = text.pixel(2 * x + 1, 2 * y) != c || text.pixel(2 * x, 2 * y + 1) != c
+                    || text.pixel(2 * x + 1, 2 * y + 1) != c;
+        }
+    }
+    QVERIFY(finer);
+}
+
+void tst_HiDpi::atAFractionalScaleNoColourIsBlended_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (qreal ratio : {1.25, 1.5, 0.5, 0.75})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+void tst_HiDpi::atAFractionalScaleNoColourIsBlended()
+{
+    QFETCH(qreal, ratio);
+    const Climbed climbed(ratio);
+    // Every colour at the fractional scale is one of the plain ones.
+    const QSet<QRgb> allowed = coloursOf(climbed.one);
+    const QSet<QRgb> found = coloursOf(climbed.many);
+    for (QRgb colour : found)
+        QVERIFY2(allowed.contains(colour), qPrintable(QString::number(colour, 16)));
+}
+
+void tst_HiDpi::atScalesBelowOneEachDevicePixelShowsALayoutPixelItMeets_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (qreal ratio : {0.5, 0.75})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+void tst_HiDpi::atScalesBelowOneEachDevicePixelShowsALayoutPixelItMeets()
+{
+    QFETCH(qreal, ratio);
+    const Climbed climbed(ratio);
+    // Give or take one where their edges round: every picture is shrunk to its place, not cut
+    // from a larger one.
+    const auto showsOneItMeets = [&](int x, int y) {
+        for (int ly = qFloor(y / ratio) - 1; ly <= qCeil((y + 1) / ratio); ++ly) {
+            for (int lx = qFloor(x / ratio) - 1; lx <= qCeil((x + 1) / ratio); ++lx) {
+                if (climbed.one.valid(lx, ly)
+                    && climbed.one.pixel(lx, ly) == climbed.many.pixel(x, y))
+                    return true;
             }
         }
-        QVERIFY(finer);
+        return false;
+    };
+    for (int y = 0; y < climbed.many.height(); ++y) {
+        for (int x = 0; x < climbed.many.width(); ++x) {
+            if (!showsOneItMeets(x, y))
+                QFAIL(qPrintable(QStringLiteral("device pixel %1,%2 differs").arg(x).arg(y)));
+        }
     }
 }
 

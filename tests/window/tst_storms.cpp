@@ -1,4 +1,5 @@
 #include "blockfor.h"
+#include "eventspy.h"
 #include "gamefixture.h"
 #include "xtestinput.h"
 
@@ -15,25 +16,6 @@ using namespace GameFixture;
 
 // Before X11's headers, which define KeyPress and KeyRelease as numbers.
 namespace {
-
-// Counts the presses of one key that reach a widget, auto-repeated ones included.
-class KeyCounter : public QObject
-{
-public:
-    KeyCounter(Qt::Key key, int &presses) : key(key), presses(presses) { }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == key)
-            ++presses;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    Qt::Key key;
-    int &presses;
-};
 
 void postHeldKey(QWidget *focus, Qt::Key key, int presses)
 {
@@ -242,9 +224,10 @@ void tst_Storms::aHeldKeyQueuedDuringAFlight()
     settle();
     handled.clear();
     const float before = left(practice, "Picture1");
-    int presses = 0;
-    KeyCounter counter(Qt::Key(key), presses);
-    rightward->installEventFilter(&counter);
+    // The presses of the key that reach the button, auto-repeated ones included.
+    const EventSpy presses(rightward, {QEvent::KeyPress}, [key](QObject *, QEvent *event) {
+        return static_cast<QKeyEvent *>(event)->key() == key;
+    });
 
     // Xvfb does not auto-repeat keys pressed through XTest, so the held key's presses are
     // posted, as the platform delivers them, on every platform.
@@ -258,8 +241,8 @@ void tst_Storms::aHeldKeyQueuedDuringAFlight()
                              20000);
     // The key's clicks, then whatever ticks: nothing lost, nothing doubled.
     QTest::qWait(150);
-    QVERIFY2(presses > 1, qPrintable(QStringLiteral("%1 presses").arg(presses)));
-    const int clicks = clickEveryPress ? presses : 1;
+    QVERIFY2(presses.count() > 1, qPrintable(QStringLiteral("%1 presses").arg(presses.count())));
+    const int clicks = clickEveryPress ? presses.count() : 1;
     const QStringList seen = clicksAfterFirst(tickBetween);
     QCOMPARE(handled.first(), QStringLiteral("Form2.Command3"));
     QCOMPARE(seen, QStringList(clicks, QStringLiteral("Form2.Command2")));

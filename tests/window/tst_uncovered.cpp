@@ -1,11 +1,11 @@
 // What a moving box uncovers is painted again once the loop is idle: after ticks, moves and
 // flights the window shows exactly what its elements composed afresh show, with no stale
 // column left where a ship, the launcher or the shot stood.
+#include "eventspy.h"
 #include "gamefixture.h"
 
 #include "stages.h"
 
-#include <QPaintEvent>
 #include <QScopeGuard>
 #include <QTest>
 #include <QtGui/private/qhighdpiscaling_p.h>
@@ -67,21 +67,6 @@ QString leftover(FormWindow *window)
             .arg(first.x())
             .arg(first.y());
 }
-
-// The region of every paint event that reaches the watched widget.
-class PaintRecorder : public QObject
-{
-public:
-    std::vector<QRegion> paints;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            paints.push_back(static_cast<QPaintEvent *>(event)->region());
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -219,10 +204,9 @@ void tst_Uncovered::aTickShowsEveryShipInOnePaint()
     for (int i = 0; i < stage.count(); ++i)
         before.push_back(scene.spriteRect(i));
 
-    PaintRecorder recorder;
-    window->field()->installEventFilter(&recorder);
+    EventSpy paints(window->field(), {QEvent::Paint});
     window->fieldDisplay().runTick();
-    window->field()->removeEventFilter(&recorder);
+    paints.stop();
 
     // Every ship of the drift table has moved to other pixels, and all of them, with what they
     // uncovered, reached the screen in a single paint.
@@ -236,8 +220,8 @@ void tst_Uncovered::aTickShowsEveryShipInOnePaint()
         }
     }
     QCOMPARE(moved, int(Navigator::definition(id)->drift.size()));
-    QCOMPARE(int(recorder.paints.size()), 1);
-    QVERIFY((shipsNow - recorder.paints.front()).isEmpty());
+    QCOMPARE(paints.count(), 1);
+    QVERIFY((shipsNow - paints.paintRegions().front()).isEmpty());
     if (window->devicePixelRatio() == 1)
         QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }
@@ -309,11 +293,10 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
                                 .arg(crossed)));
     // Shown again, the window shows the field as it stands, once the display has shown it and
     // Qt has painted the field for it.
-    PaintRecorder recorder;
-    window->field()->installEventFilter(&recorder);
+    EventSpy paints(window->field(), {QEvent::Paint});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(std::any_of(recorder.paints.begin(), recorder.paints.end(),
+    QTRY_VERIFY(std::any_of(paints.paintRegions().begin(), paints.paintRegions().end(),
                             [&](const QRegion &r) { return r.contains(window->field()->rect()); }));
     settle();
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));

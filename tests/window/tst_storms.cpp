@@ -14,7 +14,6 @@
 
 using namespace GameFixture;
 
-// Before X11's headers, which define KeyPress and KeyRelease as numbers.
 namespace {
 
 void postHeldKey(QWidget *focus, Qt::Key key, int presses)

@@ -257,7 +257,7 @@ void tst_EventOrder::aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded()
 
 void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
 {
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
     const QPoint onTrail(shot.center().x(), 300);
     bool flown = false;
     std::vector<std::pair<bool, float>> paints; // on the trail, the live ship's left
@@ -265,7 +265,7 @@ void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
         if (flown)
             paints.emplace_back(region.contains(onTrail), left(practice, "Picture2"));
     });
-    practice->field()->installEventFilter(&watcher);
+    practice->fieldDisplay().field()->installEventFilter(&watcher);
     QPushButton *fire = button(practice, "Command3");
     connect(fire, &QPushButton::clicked, this, [&] { flown = true; });
     const float ship = left(practice, "Picture2");
@@ -275,7 +275,7 @@ void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
     // Past the clock's due time: the repaint and the tick wait for the same idle moment.
     blockFor(250);
     QTRY_VERIFY(launcherAtTick.size() > ticks);
-    practice->field()->removeEventFilter(&watcher);
+    practice->fieldDisplay().field()->removeEventFilter(&watcher);
 
     const auto clearing = std::find_if(paints.begin(), paints.end(),
                                        [](const auto &paint) { return paint.first; });
@@ -291,8 +291,8 @@ void tst_EventOrder::aShotQueuedDuringAFlightFliesBeforeTheFirstTrailIsCleared()
     settle();
     QPushButton *fire = button(practice, "Command3");
     // The first flight climbs from the shot's designed place, the second from the launcher.
-    const QRect first = practice->scene().spriteRect(practice->stage().shot());
-    const QRect second = first.translated(Scene::pixelOf(4180) - first.x(), 0);
+    const QRect first = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
+    const QRect second = first.translated(FieldPlaces::pixelOf(4180) - first.x(), 0);
     const auto trail = [](const QRect &column) {
         return QRect(column.x(), 120, column.width(), 300);
     };

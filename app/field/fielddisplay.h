@@ -21,8 +21,9 @@ class StageView;
 // field that shows it (a child of the window) and the drift clock, and reads the window's
 // elements through its stage's view; it is told what the rules changed and never calls them.
 //
-// A move or a refresh is drawn into the scene and shown at once; what a move uncovers and what
-// a caption changes wait, as marked strips, for the repaint that runs when the loop is idle
+// A move or a refresh is drawn into the scene and shown at once, a flight's step past Qt's
+// backing store where the platform has a way (DirectPaint); what a move uncovers and what a
+// caption changes wait, as marked strips, for the repaint that runs when the loop is idle
 // (paintUncovered); a tick's moves are shown together, with every strip left since the last
 // paint, in one paint once the tick has run (showTick). How the scene keeps the field's last
 // drawn pixels follows the scale the window is shown at: at the field's first paint at a new

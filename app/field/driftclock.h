@@ -7,7 +7,7 @@ class StageView;
 
 // A window's drift clock. Its timer only marks the tick due and wakes the idle work; the tick
 // itself runs once the loop is idle, below input and repaints, when the scheduler asks the
-// field's display for it. Ticks that fell due while the thread was busy are one due tick.
+// window for it. Ticks that fell due while the thread was busy are one due tick.
 class DriftClock
 {
 public:

@@ -1,7 +1,9 @@
 # Holds the folders of app/ to their one-way direction: each folder includes headers of the
 # folders below it only. Run as a script: cmake -DAPP=<app folder> -P folders.cmake
-# A folder's own headers and, but for accessibility, the rules' and stages' headers (which
-# name no folder) are always allowed; accessibility reads nothing but its own view interfaces.
+# A folder's own headers and, but for accessibility and the field, the rules' and stages'
+# headers (which name no folder) are always allowed; accessibility reads nothing but its own
+# view interfaces, and the field, which is told what the rules changed and never calls them,
+# only the element model and the stage's read-only view.
 # The desktop's own libraries (X11 and xcb, Wayland, Qt's platform headers, the sound
 # library's declarations) are included by the desktop's sources alone, fontconfig by the
 # look's: no header shows them, and the game's code never sees them.
@@ -14,6 +16,8 @@ set(below_field loop desktop look)
 set(below_accessibility "")
 set(below_window field loop accessibility desktop look)
 set(below_navigation window field loop desktop)
+
+set(field_rules element.h sprite.h colour.h gameconstants.h stagedefinition.h stageview.h)
 
 set(desktop_libraries "^<(xcb|X11|qpa)/|^<wayland|canberraapi\\.h\"$")
 set(font_library "^<fontconfig/")
@@ -45,6 +49,10 @@ foreach(folder loop look desktop field accessibility window navigation)
                 endif()
             elseif(EXISTS ${APP}/${folder}/${header})
                 continue()
+            elseif(folder STREQUAL "field")
+                if(header IN_LIST field_rules)
+                    continue()
+                endif()
             elseif(NOT folder STREQUAL "accessibility")
                 continue()
             endif()

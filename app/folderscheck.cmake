@@ -14,6 +14,9 @@ set(wrong
     "window/formwindow.cpp|#include \"navigation/navigator.h\""
     "accessibility/fieldaccessible.cpp|#include \"field/field.h\""
     "accessibility/fieldaccessible.cpp|#include \"stagewindow.h\""
+    "field/fielddisplay.cpp|#include \"drifttick.h\""
+    "field/scene.h|#include \"stagewindow.h\""
+    "field/fieldplaces.cpp|#include \"stages.h\""
     "field/field.cpp|#include <xcb/xcb.h>"
     "desktop/bell.h|#include <X11/Xlib.h>"
     "window/formwindow.cpp|#include \"desktop/canberraapi.h\""
@@ -29,7 +32,9 @@ set(allowed
     "field/scene.cpp|#include \"look/typeface.h\""
     "desktop/startup.cpp|#include <xcb/xcb.h>"
     "look/typeface.cpp|#include <fontconfig/fontconfig.h>"
-    "field/scene.cpp|#include \"stagewindow.h\""
+    "field/scene.cpp|#include \"stageview.h\""
+    "field/fielddisplay.h|#include \"sprite.h\""
+    "window/formwindow.cpp|#include \"drifttick.h\""
 )
 
 set(failures "")

@@ -116,13 +116,13 @@ private:
         ++ticks;
         QRegion region;
         for (Ship &ship : ships) {
-            const QRect was = Scene::pixelRect(ship.box);
+            const QRect was = FieldPlaces::pixelRect(ship.box);
             ship.box.left += ship.velocity;
-            QRect now = Scene::pixelRect(ship.box);
+            QRect now = FieldPlaces::pixelRect(ship.box);
             if (ship.box.left + ship.box.width < 0) {
                 ship.box.left = TargetWrapLeft;
                 region += now;
-                now = Scene::pixelRect(ship.box);
+                now = FieldPlaces::pixelRect(ship.box);
             }
             if (now != was)
                 region += QRegion(was) + now;

@@ -29,6 +29,6 @@ int main(int argc, char *argv[])
         for (const StageDefinition *stage : Stages::all())
             last = navigator.openWindow(stage->id);
     }
-    FirstPaint report(last->field(), all);
+    FirstPaint report(last->fieldDisplay().field(), all);
     return app.exec();
 }

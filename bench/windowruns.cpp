@@ -82,7 +82,7 @@ QPushButton *fireButton(FormWindow *window, int step)
 
 QRect rawPlace(FormWindow *window)
 {
-    return QRect(QPoint(RawWindowLeft, 0), window->scene().bounds().size());
+    return QRect(QPoint(RawWindowLeft, 0), window->fieldDisplay().scene().bounds().size());
 }
 
 // Passes every call on to the window, and times each step of a flight on its own: from the
@@ -130,14 +130,14 @@ public:
 private:
     qint64 shownPixels(int element) const
     {
-        QRegion shown = window->scene().shownPart(element);
-        for (const QObject *child : window->field()->children()) {
+        QRegion shown = window->fieldDisplay().scene().composer().shownPart(element);
+        for (const QObject *child : window->fieldDisplay().field()->children()) {
             const auto *widget = qobject_cast<const QWidget *>(child);
             if (widget && widget->isVisible())
                 shown -= widget->geometry();
         }
         qint64 count = 0;
-        for (const QRect &r : window->scene().devicePixels(shown))
+        for (const QRect &r : window->fieldDisplay().places().devicePixels(shown))
             count += qint64(r.width()) * r.height();
         return count;
     }
@@ -213,8 +213,9 @@ int flightSteps(const StageWindow &stage, int step)
 // The column the raw baselines climb in: the shot's box at its designed place.
 QRect shotColumn(const StageWindow &stage)
 {
-    const QRect box = Scene::pixelRect(stage.sprite(stage.shot()));
-    return QRect(Scene::pixelOf(stage.element(stage.shot()).left), 0, box.width(), box.height());
+    const QRect box = FieldPlaces::pixelRect(stage.sprite(stage.shot()));
+    return QRect(FieldPlaces::pixelOf(stage.element(stage.shot()).left), 0, box.width(),
+                 box.height());
 }
 
 } // namespace
@@ -253,8 +254,8 @@ void WindowRuns::flight(FormWindow *window, int step)
     std::vector<qint64> flights, rawFlights;
     int rawBuffers = 0;
     int mostPaints = 0;
-    watched = window->field();
-    window->field()->installEventFilter(this);
+    watched = window->fieldDisplay().field();
+    window->fieldDisplay().field()->installEventFilter(this);
     for (int pass = 0; pass < passes; ++pass) {
         rewind(window);
         paints = 0;
@@ -267,7 +268,7 @@ void WindowRuns::flight(FormWindow *window, int step)
                     raw->climb(column, designed.top, static_cast<float>(step), expected));
         // A window of its own for each climb, mapped in front of the game's.
         if (onWayland && rawWayland) {
-            RawWayland plain(window->scene().bounds().size());
+            RawWayland plain(window->fieldDisplay().scene().bounds().size());
             const qint64 climb = plain.ready()
                     ? plain.climb(column, designed.top, static_cast<float>(step), expected)
                     : -1;
@@ -299,7 +300,7 @@ void WindowRuns::flight(FormWindow *window, int step)
         shownPixels = watch.pixels;
         showingSteps = watch.showing;
     }
-    window->field()->removeEventFilter(this);
+    window->fieldDisplay().field()->removeEventFilter(this);
     watched = nullptr;
     drain(navigator.scheduler());
 
@@ -334,7 +335,7 @@ void WindowRuns::countCommits(FormWindow *window, QPushButton *fire, int step)
     const QByteArray key = flightKey(stage, step);
     print(key + ".commits", commits);
     // The plain client's window is made and has committed its white field first.
-    RawWayland plain(window->scene().bounds().size());
+    RawWayland plain(window->fieldDisplay().scene().bounds().size());
     if (plain.ready()) {
         log->takeCommits();
         plain.climb(shotColumn(stage), designed.top, static_cast<float>(step), expected);
@@ -369,24 +370,24 @@ void WindowRuns::tick()
         raw = std::make_unique<RawX11>(rawPlace(fleet));
     const int passes = quick ? MinimumPasses : TickPasses;
     std::vector<qint64> ticks, rawTicks;
-    watched = fleet->field();
-    fleet->field()->installEventFilter(this);
+    watched = fleet->fieldDisplay().field();
+    fleet->fieldDisplay().field()->installEventFilter(this);
     qint64 pixels = 0;
     for (int pass = 0; pass < passes; ++pass) {
         paintedPixels = 0;
         const qint64 start = clock.nsecsElapsed();
-        fleet->fieldDisplay().runTick();
+        fleet->runTick();
         drain(navigator.scheduler());
         ticks.push_back(clock.nsecsElapsed() - start);
         pixels += paintedPixels;
         if (raw && raw->ready()) {
             std::vector<QRect> ships;
             for (const auto &ship : stage.drifters())
-                ships.push_back(fleet->scene().spriteRect(ship.element));
+                ships.push_back(fleet->fieldDisplay().places().spriteRect(ship.element));
             rawTicks.push_back(raw->putAll(ships));
         }
     }
-    fleet->field()->removeEventFilter(this);
+    fleet->fieldDisplay().field()->removeEventFilter(this);
     watched = nullptr;
     print("tick.ships", double(stage.drifters().size()));
     print("tick.ns", double(median(ticks)));
@@ -408,7 +409,7 @@ void WindowRuns::idle(Navigator &navigator, int windows, int seconds)
         FormWindow *window = navigator.openWindow(order[std::size_t(i)]);
         waitExposed(window);
         QObject::connect(window, &FormWindow::ticked, window, [&ticks] { ++ticks; });
-        window->field()->installEventFilter(&fields);
+        window->fieldDisplay().field()->installEventFilter(&fields);
     }
     // Every clock has started and the first paints are done.
     runLoopFor(1000);

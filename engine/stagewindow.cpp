@@ -2,16 +2,8 @@
 
 #include "stagedisplay.h"
 
-StageWindow::StageWindow(const StageDefinition &definition) : def(definition)
+StageWindow::StageWindow(const StageDefinition &definition) : StageView(definition)
 {
-    elements.reserve(def.layout.size());
-    for (const Element &e : def.layout) {
-        State state;
-        if (e.kind == ElementKind::PictureBox)
-            state.box = {e.left, e.top, e.width, e.height};
-        state.caption = std::string(e.caption);
-        elements.push_back(std::move(state));
-    }
     for (int i = 0; i < count(); ++i) {
         switch (element(i).role) {
         case Role::Launcher:
@@ -62,21 +54,21 @@ void StageWindow::setTop(int index, float top)
 
 void StageWindow::moved(int index, const Sprite &before)
 {
-    if (view)
-        view->spriteMoved(index, before);
+    if (stageDisplay)
+        stageDisplay->spriteMoved(index, before);
 }
 
 void StageWindow::refresh(int index)
 {
-    if (view)
-        view->refresh(index);
+    if (stageDisplay)
+        stageDisplay->refresh(index);
 }
 
 void StageWindow::setCaption(int index, std::string text)
 {
     elements[static_cast<std::size_t>(index)].caption = std::move(text);
-    if (view)
-        view->captionChanged(index);
+    if (stageDisplay)
+        stageDisplay->captionChanged(index);
 }
 
 void StageWindow::load()
@@ -84,18 +76,18 @@ void StageWindow::load()
     if (def.loadInterval <= 0)
         return;
     timerInterval = def.loadInterval;
-    if (view)
-        view->intervalChanged(timerInterval);
+    if (stageDisplay)
+        stageDisplay->intervalChanged(timerInterval);
 }
 
 void StageWindow::beep()
 {
-    if (view)
-        view->beep();
+    if (stageDisplay)
+        stageDisplay->beep();
 }
 
 void StageWindow::message(std::string_view text, std::string_view caption)
 {
-    if (view)
-        view->message(text, caption.empty() ? std::string_view(ApplicationTitle) : caption);
+    if (stageDisplay)
+        stageDisplay->message(text, caption.empty() ? std::string_view(ApplicationTitle) : caption);
 }

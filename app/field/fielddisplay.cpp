@@ -1,10 +1,9 @@
 #include "fielddisplay.h"
 
 #include "desktop/directpaint.h"
-#include "drifttick.h"
 #include "field/field.h"
 #include "loop/idlescheduler.h"
-#include "stagewindow.h"
+#include "stageview.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -28,39 +27,17 @@ qreal screenRatio(const QWidget *window)
     return window->screen() ? window->screen()->devicePixelRatio() : 1.0;
 }
 
-// The part of a box's old place that its new place does not cover. Boxes move along one axis
-// at a time (ships and the launcher sideways, the shot upwards), which leaves one strip; the
-// new place itself is drawn as the box moves.
-QRect uncovered(const QRect &old, const QRect &now)
-{
-    if (now.contains(old))
-        return {};
-    if (old.size() != now.size() || !old.intersects(now))
-        return old;
-    if (old.top() == now.top()) {
-        return old.left() < now.left()
-                ? QRect(old.topLeft(), QPoint(now.left() - 1, old.bottom()))
-                : QRect(QPoint(now.right() + 1, old.top()), old.bottomRight());
-    }
-    if (old.left() == now.left()) {
-        return old.top() < now.top()
-                ? QRect(old.topLeft(), QPoint(old.right(), now.top() - 1))
-                : QRect(QPoint(old.left(), now.bottom() + 1), old.bottomRight());
-    }
-    return old;
-}
-
 } // namespace
 
-FieldDisplay::FieldDisplay(StageWindow &stage, IdleScheduler &scheduler, QWidget *window)
-    : stage(stage), scheduler(scheduler),
-      pixels(stage, screenRatio(window), keepsFor(screenRatio(window))),
-      area(new Field(pixels, window)), clock(stage, scheduler), direct(DirectPaint::forField(area)),
-      swept(static_cast<std::size_t>(stage.count()))
+FieldDisplay::FieldDisplay(const StageView &stage, IdleScheduler &scheduler, QWidget *window)
+    : scheduler(scheduler), window(window),
+      fieldScene(stage, screenRatio(window), keptPixelsFor(screenRatio(window))),
+      fieldWidget(new Field(fieldScene, window)), clock(stage, scheduler),
+      direct(DirectPaint::forField(fieldWidget)), swept(static_cast<std::size_t>(stage.count()))
 {
-    area->setDirectPaint(direct.get());
-    area->installEventFilter(this);
-    scheduler.add(this);
+    fieldWidget->setDirectPaint(direct.get());
+    fieldWidget->installEventFilter(this);
+    window->installEventFilter(this);
 }
 
 FieldDisplay::~FieldDisplay()
@@ -68,7 +45,7 @@ FieldDisplay::~FieldDisplay()
     stop();
 }
 
-Scene::Keeps FieldDisplay::keepsFor(qreal devicePixelRatio)
+Scene::KeptPixels FieldDisplay::keptPixelsFor(qreal devicePixelRatio)
 {
     // Qt's Wayland backing store clears whatever it repaints, and repaints the whole window
     // when it is shown again: the scene keeps every pixel there. X11's keeps its pixels. At a
@@ -76,28 +53,38 @@ Scene::Keeps FieldDisplay::keepsFor(qreal devicePixelRatio)
     // place gets other edges than text drawn into an image and copied: the scene keeps every
     // pixel there too.
     const bool whole = devicePixelRatio == std::floor(devicePixelRatio);
-    return onWayland() || !whole ? Scene::Keeps::Everything : Scene::Keeps::UnderButtons;
+    return onWayland() || !whole ? Scene::KeptPixels::All : Scene::KeptPixels::UnderButtons;
 }
 
 qreal FieldDisplay::windowRatio() const
 {
-    const QWindow *handle = area->window()->windowHandle();
-    return handle ? handle->devicePixelRatio() : area->devicePixelRatioF();
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->devicePixelRatio() : fieldWidget->devicePixelRatioF();
 }
 
 bool FieldDisplay::isShownAtNewScale() const
 {
-    return windowRatio() != pixels.devicePixelRatio();
+    return windowRatio() != fieldScene.devicePixelRatio();
 }
 
 bool FieldDisplay::eventFilter(QObject *watched, QEvent *event)
 {
+    // Every paint at a new scale paints the whole window, buttons and menus too. Where the
+    // compositor first shows the window on an output whose scale changed since the window was
+    // made, Qt 6.4 takes that scale, and a new buffer that holds nothing, and asks for no
+    // paint: the next paint would fill only what it was asked for, and leave the rest black.
+    // Each paint of the window passes here, the field's at once too (Qt sends that request at
+    // once). The field paints every pixel it covers, so the window's own update leaves it out.
+    if (watched == window && event->type() == QEvent::UpdateRequest && isShownAtNewScale()) {
+        window->update();
+        fieldWidget->update();
+    }
     // Shown at another scale than the scene's: moved to another screen, or the screen's scale
     // changed (or the window opened on another screen than the one it was made for). The way
     // of keeping the pixels is picked afresh for it.
-    if (watched == area && event->type() == QEvent::Paint && isShownAtNewScale()) {
+    if (watched == fieldWidget && event->type() == QEvent::Paint && isShownAtNewScale()) {
         const qreal ratio = windowRatio();
-        pixels.setDevicePixelRatio(ratio, keepsFor(ratio));
+        fieldScene.setDevicePixelRatio(ratio, keptPixelsFor(ratio));
     }
     return QObject::eventFilter(watched, event);
 }
@@ -105,10 +92,6 @@ bool FieldDisplay::eventFilter(QObject *watched, QEvent *event)
 void FieldDisplay::stop()
 {
     clock.stop();
-    if (attached) {
-        scheduler.remove(this);
-        attached = false;
-    }
 }
 
 void FieldDisplay::setInterval(int milliseconds)
@@ -118,30 +101,17 @@ void FieldDisplay::setInterval(int milliseconds)
 
 void FieldDisplay::spriteMoved(int element, const Sprite &before)
 {
-    const QRect was = Scene::pixelRect(before);
+    const FieldPlaces &at = fieldScene.places();
+    const QRect was = FieldPlaces::pixelRect(before);
     // A move of less than a pixel leaves the box on the pixels that show it; if something has
     // been drawn since the box was, a refresh of it must draw it again.
-    if (was == pixels.spriteRect(element)) {
+    if (was == at.spriteRect(element)) {
         if (freshlyDrawn != element)
             freshlyDrawn = -1;
         return;
     }
-    // A tick's moves are composed afresh where the ships stood and now stand, once all of
-    // them have moved.
-    if (ticking) {
-        freshlyDrawn = -1;
-        const QRect now = pixels.spriteRect(element);
-        // A sideways step: the two places make one rectangle.
-        if (now.top() == was.top() && now.size() == was.size() && now.intersects(was)) {
-            tickChanged += now.united(was).intersected(pixels.bounds());
-        } else {
-            tickChanged += was.intersected(pixels.bounds());
-            tickChanged += now.intersected(pixels.bounds());
-        }
-        return;
-    }
     freshlyDrawn = element;
-    const QRect old = uncovered(was, pixels.spriteRect(element)).intersected(pixels.bounds());
+    const QRect old = FieldPlaces::uncovered(was, at.spriteRect(element)).intersected(at.bounds());
     if (!old.isEmpty()) {
         QRect &trail = swept[static_cast<std::size_t>(element)];
         if (trail.isNull())
@@ -149,23 +119,23 @@ void FieldDisplay::spriteMoved(int element, const Sprite &before)
         trail = trail.united(old);
         scheduler.wake();
     }
-    const QRect now = pixels.drawSprite(element);
+    const QRect now = fieldScene.drawSprite(element);
     if (!now.isEmpty())
-        area->paintSoon(pixels.repaintArea(now), Field::Ask::Move);
+        fieldWidget->paintSoon(at.repaintArea(now), Field::Ask::Move);
 }
 
 void FieldDisplay::refresh(int element)
 {
+    const FieldPlaces &at = fieldScene.places();
     // A flight's refresh follows its move at once: the box is already drawn at its place.
-    const QRect now = freshlyDrawn == element
-            ? pixels.spriteRect(element).intersected(pixels.bounds())
-            : pixels.drawSprite(element);
+    const QRect now = freshlyDrawn == element ? at.spriteRect(element).intersected(at.bounds())
+                                              : fieldScene.drawSprite(element);
     // Shown directly, the step waits, as its move asked, for the window's next paint, which
     // brings the window's own pixels up to what the screen shows. A step with nothing to show
     // (the box wholly behind one in front, or outside the field) is waited for all the same,
     // so that the shot climbs at one pace.
     if (!showDirectly(element) && !now.isEmpty())
-        area->paintNow(pixels.repaintArea(now), Field::Ask::FlightStep);
+        fieldWidget->paintNow(at.repaintArea(now), Field::Ask::FlightStep);
 }
 
 bool FieldDisplay::showDirectly(int element)
@@ -175,23 +145,25 @@ bool FieldDisplay::showDirectly(int element)
     // The buttons lie in front of every picture box; they stand where the window was built
     // with them, for the life of the window.
     if (!buttonsFound) {
-        for (const QObject *child : area->children()) {
+        for (const QObject *child : fieldWidget->children()) {
             const auto *widget = qobject_cast<const QWidget *>(child);
             if (widget && !widget->geometry().isEmpty())
                 buttons += widget->geometry();
         }
         buttonsFound = true;
     }
-    QRegion shown = pixels.shownPart(element);
+    const FieldComposer &composer = fieldScene.composer();
+    QRegion shown = composer.shownPart(element);
     if (shown.boundingRect().intersects(buttons.boundingRect()))
         shown -= buttons;
-    return direct->show(pixels.look(element), pixels.deviceCorner(element),
-                        pixels.devicePixels(shown));
+    const FieldPlaces &at = fieldScene.places();
+    return direct->show(composer.look(element), at.deviceCorner(element), at.devicePixels(shown));
 }
 
 void FieldDisplay::captionChanged(int element)
 {
-    marked += pixels.labelRect(element).intersected(pixels.bounds());
+    const FieldPlaces &at = fieldScene.places();
+    marked += at.labelRect(element).intersected(at.bounds());
     scheduler.wake();
 }
 
@@ -212,8 +184,8 @@ bool FieldDisplay::paintUncovered()
     if (region.isEmpty())
         return false;
     for (const QRect &r : region)
-        pixels.compose(r);
-    area->paintSoon(pixels.repaintArea(region), Field::Ask::IdleRepaint);
+        fieldScene.compose(r);
+    fieldWidget->paintSoon(fieldScene.places().repaintArea(region), Field::Ask::IdleRepaint);
     return true;
 }
 
@@ -222,24 +194,36 @@ bool FieldDisplay::paintPending() const
     return !sweptElements.empty() || !marked.isEmpty();
 }
 
-void FieldDisplay::runTick()
+void FieldDisplay::showTick(const std::vector<Move> &moves)
 {
-    clock.takeDue();
-    // Between the two, the moves are collected.
-    ticking = true;
-    DriftTick::run(stage);
-    ticking = false;
+    const QRect field = fieldScene.bounds();
+    QRegion changed; // the ships' old and new places
+    for (const Move &move : moves) {
+        const QRect was = FieldPlaces::pixelRect(move.before);
+        const QRect now = FieldPlaces::pixelRect(move.after);
+        // A move of less than a pixel leaves the box on the pixels that show it.
+        if (was == now) {
+            if (freshlyDrawn != move.element)
+                freshlyDrawn = -1;
+            continue;
+        }
+        freshlyDrawn = -1;
+        // A sideways step: the two places make one rectangle.
+        if (now.top() == was.top() && now.size() == was.size() && now.intersects(was)) {
+            changed += now.united(was).intersected(field);
+        } else {
+            changed += was.intersected(field);
+            changed += now.intersected(field);
+        }
+    }
     // Ticks run only while the loop is idle, and the tick's handler has returned: the ships'
     // old and new places and every strip left since the last paint are painted now, in one
     // paint of the window. No shot flies while ticks run, and nothing the field shows waits to
     // be drawn: the paint composes its region afresh.
-    const QRegion region = std::exchange(tickChanged, QRegion()) + takeUncovered();
+    const QRegion region = changed + takeUncovered();
     if (!region.isEmpty()) {
-        pixels.openBatch();
-        pixels.composeAfresh(region);
-        pixels.closeBatch();
-        area->paintNow(pixels.repaintArea(region), Field::Ask::Tick);
-        pixels.holdUnshown();
+        fieldScene.showAfresh(region, [this](const QRegion &repaint) {
+            fieldWidget->paintNow(repaint, Field::Ask::Tick);
+        });
     }
-    emit ticked();
 }

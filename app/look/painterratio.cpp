@@ -18,3 +18,12 @@ bool PainterRatio::stopsAtOne()
     }();
     return stops;
 }
+
+void PainterRatio::applyScale(QPainter &painter, qreal ratio)
+{
+    if (ratio >= 1 || !stopsAtOne())
+        return;
+    const QTransform device = painter.deviceTransform();
+    painter.setWorldTransform(device * QTransform::fromScale(ratio, ratio) * device.inverted()
+                              * painter.worldTransform());
+}

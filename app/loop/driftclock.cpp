@@ -2,11 +2,11 @@
 
 #include "loop/idlescheduler.h"
 #include "loop/looplog.h"
-#include "stagewindow.h"
+#include "stageview.h"
 
 namespace {
 
-void logTick(const StageWindow &stage, const char *what)
+void logTick(const StageView &stage, const char *what)
 {
     const std::string_view name = stage.definition().name;
     qCDebug(lcLoop, "%.*s tick %s", static_cast<int>(name.size()), name.data(), what);
@@ -14,7 +14,7 @@ void logTick(const StageWindow &stage, const char *what)
 
 } // namespace
 
-DriftClock::DriftClock(const StageWindow &stage, IdleScheduler &scheduler)
+DriftClock::DriftClock(const StageView &stage, IdleScheduler &scheduler)
     : stage(stage), scheduler(scheduler)
 {
     // Qt moves a coarse clock's expiry by up to 5 % towards a round 100 ms of the monotonic

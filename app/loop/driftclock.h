@@ -3,15 +3,15 @@
 #include <QTimer>
 
 class IdleScheduler;
-class StageWindow;
+class StageView;
 
 // A window's drift clock. Its timer only marks the tick due and wakes the idle work; the tick
 // itself runs once the loop is idle, below input and repaints, when the scheduler asks the
-// field's display for it. Ticks that fell due while the thread was busy are one due tick.
+// window for it. Ticks that fell due while the thread was busy are one due tick.
 class DriftClock
 {
 public:
-    DriftClock(const StageWindow &stage, IdleScheduler &scheduler);
+    DriftClock(const StageView &stage, IdleScheduler &scheduler);
 
     // The rules' interval: positive starts the clock at that period, anything else stops it.
     void setInterval(int milliseconds);
@@ -25,7 +25,7 @@ public:
     void takeDue();
 
 private:
-    const StageWindow &stage;
+    const StageView &stage;
     IdleScheduler &scheduler;
     QTimer timer;
     bool due = false;

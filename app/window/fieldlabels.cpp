@@ -1,12 +1,11 @@
 #include "fieldlabels.h"
 
 #include "accessibility/fieldaccessible.h"
-#include "field/scene.h"
+#include "field/fieldplaces.h"
 #include "stagewindow.h"
 #include "window/windowbuilder.h"
 
-FieldLabels::FieldLabels(QWidget *field, const StageWindow &stage, const Scene &scene)
-    : field(field), stage(stage), scene(scene)
+FieldLabels::FieldLabels(QWidget *field, const StageWindow &stage) : field(field), stage(stage)
 {
     FieldAccessible::registerView(field, *this);
 }
@@ -38,5 +37,5 @@ QString FieldLabels::caption(int element) const
 
 QRect FieldLabels::labelRect(int element) const
 {
-    return scene.labelRect(element);
+    return FieldPlaces::definedRect(stage.element(element));
 }

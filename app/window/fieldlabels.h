@@ -3,15 +3,14 @@
 #include "accessibility/fieldview.h"
 
 class QWidget;
-class Scene;
 class StageWindow;
 
 // The labels of a window's field as assistive technology reads them: registered for the field
-// while this lives, read from the window's elements and the scene that draws them.
+// while this lives, read from the window's elements at the places the field draws them.
 class FieldLabels : public FieldView
 {
 public:
-    FieldLabels(QWidget *field, const StageWindow &stage, const Scene &scene);
+    FieldLabels(QWidget *field, const StageWindow &stage);
     ~FieldLabels() override;
     FieldLabels(const FieldLabels &) = delete;
     FieldLabels &operator=(const FieldLabels &) = delete;
@@ -27,5 +26,4 @@ public:
 private:
     QWidget *field;
     const StageWindow &stage;
-    const Scene &scene;
 };

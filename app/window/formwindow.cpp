@@ -3,8 +3,8 @@
 #include "clickdispatch.h"
 #include "desktop/bell.h"
 #include "desktop/windowstateguard.h"
+#include "drifttick.h"
 #include "field/field.h"
-#include "field/fielddisplay.h"
 #include "look/artwork.h"
 #include "loop/idlescheduler.h"
 #include "window/fieldlabels.h"
@@ -30,22 +30,23 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation
     : QMainWindow(nullptr,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      state(definition), navigation(navigation), idle(scheduler)
+      stageWindow(definition), navigation(navigation), idleScheduler(scheduler)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(WindowBuilder::text(definition.name));
     setWindowTitle(WindowBuilder::text(definition.caption));
     setWindowIcon(Artwork::windowIcon());
 
-    display = std::make_unique<FieldDisplay>(state, scheduler, this);
-    Field *area = display->field();
-    labels = std::make_unique<FieldLabels>(area, state, display->scene());
-    area->setObjectName(QStringLiteral("field"));
-    setCentralWidget(area);
+    display = std::make_unique<FieldDisplay>(stageWindow, scheduler, this);
+    Field *field = display->field();
+    labels = std::make_unique<FieldLabels>(field, stageWindow);
+    field->setObjectName(QStringLiteral("field"));
+    setCentralWidget(field);
     builder = std::make_unique<WindowBuilder>(
-            *this, area, state, [this](const Binding &binding) { perform(binding); }, this);
-    connect(display.get(), &FieldDisplay::ticked, this, &FormWindow::ticked);
-    state.setDisplay(this);
+            *this, field, stageWindow, [this](const Binding &binding) { perform(binding); }, this);
+    scheduler.add(this);
+    scheduled = true;
+    stageWindow.setDisplay(this);
 }
 
 FormWindow::~FormWindow()
@@ -56,12 +57,16 @@ FormWindow::~FormWindow()
 void FormWindow::detach()
 {
     display->stop();
-    state.setDisplay(nullptr);
+    if (scheduled) {
+        idleScheduler.remove(this);
+        scheduled = false;
+    }
+    stageWindow.setDisplay(nullptr);
 }
 
 void FormWindow::open()
 {
-    state.load();
+    stageWindow.load();
     builder->place();
     show();
     guard = new WindowStateGuard(this);
@@ -82,26 +87,16 @@ void FormWindow::shutDown()
     hide();
 }
 
-const Scene &FormWindow::scene() const
-{
-    return display->scene();
-}
-
-Field *FormWindow::field() const
-{
-    return display->field();
-}
-
 void FormWindow::perform(const Binding &binding)
 {
     // A flight holds the thread: the window counts as busy, so that a close waits for it, and
     // every window's ticks hold until the shot is back on the launcher.
     const ClickResult result = [&] {
         if (!ClickDispatch::runsFlight(binding))
-            return ClickDispatch::run(state, binding);
+            return ClickDispatch::run(stageWindow, binding);
         BusyCount::Scope flying(busy);
-        TickHold hold(idle);
-        return ClickDispatch::run(state, binding);
+        TickHold hold(idleScheduler);
+        return ClickDispatch::run(stageWindow, binding);
     }();
     switch (result.followUp) {
     case FollowUp::OpenWindow:
@@ -122,9 +117,40 @@ void FormWindow::perform(const Binding &binding)
         close();
 }
 
+bool FormWindow::paintUncovered()
+{
+    return display->paintUncovered();
+}
+
+bool FormWindow::paintPending() const
+{
+    return display->paintPending();
+}
+
+bool FormWindow::tickDue() const
+{
+    return display->tickDue();
+}
+
+void FormWindow::runTick()
+{
+    display->takeDueTick();
+    // The rules move the ships one at a time; the display shows all of their moves, and what
+    // they uncovered, in one paint once every ship has moved.
+    std::vector<FieldDisplay::Move> moves;
+    tickMoves = &moves;
+    DriftTick::run(stageWindow);
+    tickMoves = nullptr;
+    display->showTick(moves);
+    emit ticked();
+}
+
 void FormWindow::spriteMoved(int element, const Sprite &before)
 {
-    display->spriteMoved(element, before);
+    if (tickMoves)
+        tickMoves->push_back({element, before, stageWindow.sprite(element)});
+    else
+        display->spriteMoved(element, before);
 }
 
 void FormWindow::refresh(int element)
@@ -159,21 +185,6 @@ void FormWindow::message(std::string_view message, std::string_view caption)
     BusyCount::Scope boxOpen(busy);
     MessageBox box(WindowBuilder::text(caption), WindowBuilder::text(message), this);
     box.exec();
-}
-
-bool FormWindow::event(QEvent *event)
-{
-    // Every paint at a new scale paints the whole window, buttons and menus too. Where the
-    // compositor first shows the window on an output whose scale changed since the window was
-    // made, Qt 6.4 takes that scale, and a new buffer that holds nothing, and asks for no
-    // paint: the next paint would fill only what it was asked for, and leave the rest black.
-    // Each paint passes here, the field's at once too (Qt sends that request at once). The
-    // field paints every pixel it covers, so the window's own update leaves it out.
-    if (event->type() == QEvent::UpdateRequest && display->isShownAtNewScale()) {
-        update();
-        display->field()->update();
-    }
-    return QMainWindow::event(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

@@ -1,6 +1,6 @@
 #include "windowbuilder.h"
 
-#include "field/scene.h"
+#include "field/fieldplaces.h"
 #include "look/typeface.h"
 #include "stagewindow.h"
 
@@ -80,7 +80,7 @@ void WindowBuilder::buildElements()
             auto *button = new QPushButton(text(e.caption), area);
             button->setObjectName(text(e.name));
             button->setFont(Typeface::font(e.font));
-            button->setGeometry(Scene::pixelRect({e.left, e.top, e.width, e.height}));
+            button->setGeometry(FieldPlaces::definedRect(e));
             button->setAutoDefault(false);
             button->installEventFilter(keys);
             if (e.name == stage.definition().defaultButton) {
@@ -138,6 +138,6 @@ void WindowBuilder::place() const
     const Placement &at = stage.definition().placement;
     if (at.byWindowManager)
         return;
-    const QPoint client(Scene::pixelOf(at.left), Scene::pixelOf(at.top));
+    const QPoint client(FieldPlaces::pixelOf(at.left), FieldPlaces::pixelOf(at.top));
     window.setGeometry(QRect(client - QPoint(0, menuHeight()), window.size()));
 }

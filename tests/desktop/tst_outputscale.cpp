@@ -91,8 +91,8 @@ bool doubledPixels(const QImage &image)
 // The part of the field's device pixels a label covers.
 QImage labelPixels(FormWindow *window, const char *label, const QImage &field)
 {
-    const qreal ratio = field.width() / qreal(window->field()->width());
-    const QRect box = window->scene().labelRect(window->stage().indexOf(label));
+    const qreal ratio = field.width() / qreal(window->fieldDisplay().field()->width());
+    const QRect box = window->fieldDisplay().places().labelRect(window->stage().indexOf(label));
     return field.copy(QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio).toRect());
 }
 
@@ -185,7 +185,7 @@ void tst_OutputScale::theFieldIsDrawnAtTheScaleOfItsOutput()
     // Every pixel outside the buttons as the elements composed afresh at the output's scale:
     // the labels' text drawn at its device pixels, not at one pixel and doubled.
     const QImage shown = storePixels(practice);
-    QCOMPARE(shown.size(), practice->field()->size() * ratio);
+    QCOMPARE(shown.size(), practice->fieldDisplay().field()->size() * ratio);
     QCOMPARE(firstDifference(shown, freshPixels(practice->stage(), ratio),
                              buttonPlaces(practice, ratio)),
              QPoint(-1, -1));
@@ -226,9 +226,9 @@ void tst_OutputScale::theWindowIsPaintedWholeAtItsOutputsNewScale()
     if (whileOpening)
         QCOMPARE(ratio, 2.0);
     if (paint == FirstPaint::ByQt)
-        practice->field()->findChild<QPushButton *>()->update();
+        practice->fieldDisplay().field()->findChild<QPushButton *>()->update();
     else
-        practice->field()->paintNow(QRect(0, 0, 10, 10), Field::Ask::FlightStep);
+        practice->fieldDisplay().field()->paintNow(QRect(0, 0, 10, 10), Field::Ask::FlightStep);
     settle();
 
     const QImage whole = practice->backingStore()->handle()->toImage();

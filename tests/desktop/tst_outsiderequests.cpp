@@ -273,7 +273,8 @@ void tst_OutsideRequests::anOutsideResizeIsTakenBackToTheWindowsSize()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     settle();
     const QSize own = window->size();
-    const QRect field(window->field()->mapTo(window, QPoint()), window->field()->size());
+    const QRect field(window->fieldDisplay().field()->mapTo(window, QPoint()),
+                      window->fieldDisplay().field()->size());
     // The server's size, in device pixels at any scale.
     const QSize native = other.sizeOf(window);
     QVERIFY(native.isValid());
@@ -291,7 +292,9 @@ void tst_OutsideRequests::anOutsideResizeIsTakenBackToTheWindowsSize()
         QTest::qWait(200);
         QCOMPARE(other.sizeOf(window), native);
         QCOMPARE(window->size(), own);
-        QCOMPARE(QRect(window->field()->mapTo(window, QPoint()), window->field()->size()), field);
+        QCOMPARE(QRect(window->fieldDisplay().field()->mapTo(window, QPoint()),
+                       window->fieldDisplay().field()->size()),
+                 field);
     }
     // The field shows what it showed.
     settle();

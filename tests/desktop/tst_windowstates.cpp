@@ -126,7 +126,9 @@ Shape shapeOf(FormWindow *window)
     // On Wayland a window's place is the compositor's and is never told to the client.
     if (!onX11())
         client.moveTopLeft({});
-    return {client, QRect(window->field()->mapTo(window, QPoint()), window->field()->size())};
+    return {client,
+            QRect(window->fieldDisplay().field()->mapTo(window, QPoint()),
+                  window->fieldDisplay().field()->size())};
 }
 
 // Gathers the states the server itself reported for a window (not the ones asked for), and
@@ -155,7 +157,7 @@ void letTheServerAnswer(const QList<FormWindow *> &windows)
 {
     QTest::qWait(300);
     for (FormWindow *window : windows)
-        window->field()->repaint();
+        window->fieldDisplay().field()->repaint();
     QTest::qWait(300);
 }
 
@@ -241,8 +243,9 @@ void tst_WindowStates::anIdleWindowIsLeftInPeaceByItsDesktop()
     // its own; Qt 6.8 takes the size cage gives every window, as it does for any window of one
     // size, and the field then keeps its own size and its place, under the menu bar.
     QCOMPARE(title->size(), size);
-    QCOMPARE(title->field()->size(), title->field()->minimumSize());
-    QCOMPARE(title->field()->mapTo(title, QPoint()), QPoint(0, title->menuWidget()->height()));
+    QCOMPARE(title->fieldDisplay().field()->size(), title->fieldDisplay().field()->minimumSize());
+    QCOMPARE(title->fieldDisplay().field()->mapTo(title, QPoint()),
+             QPoint(0, title->menuWidget()->height()));
     if (QLibraryInfo::version() < QVersionNumber(6, 8))
         QCOMPARE(title->size(), title->minimumSize());
     QVERIFY(title->isVisible());

@@ -164,7 +164,7 @@ inline void answerNextBox(BoxSeen &seen, std::function<void()> during = {})
 // scale, which Qt 6.4 on Wayland keeps while the widgets already tell its screen's new one.
 inline QImage fieldPixels(FormWindow *window, const QImage &whole)
 {
-    QWidget *field = window->field();
+    QWidget *field = window->fieldDisplay().field();
     const qreal ratio = window->windowHandle()->devicePixelRatio();
     const QRect device = QRectF(QPointF(field->mapTo(window, QPoint(0, 0))) * ratio,
                                 QSizeF(field->size()) * ratio)
@@ -192,7 +192,7 @@ inline QImage screenPixels(FormWindow *window)
 // The window's elements composed afresh, at the given scale.
 inline QImage freshPixels(const StageWindow &stage, qreal ratio = 1)
 {
-    const Scene fresh(stage, ratio, Scene::Keeps::Everything);
+    const Scene fresh(stage, ratio, Scene::KeptPixels::All);
     return fresh.canvas().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -219,7 +219,8 @@ inline QPoint firstDifference(const QImage &shown, const QImage &fresh,
 inline std::vector<QRect> buttonPlaces(FormWindow *window, qreal ratio = 1)
 {
     std::vector<QRect> places;
-    for (QWidget *child : window->field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child :
+         window->fieldDisplay().field()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const QRect place = child->geometry();
         places.push_back(
                 QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio).toRect());

@@ -200,7 +200,7 @@ void tst_Accessibility::eachLabelIsReadWhereItIsDrawn()
     const StageWindow &stage = window->stage();
     const Scene &scene = window->fieldDisplay().scene();
     // The field's corner on the screen: the window's client area, then the field's place in it.
-    const QPoint field = window->geometry().topLeft() + window->field()->pos();
+    const QPoint field = window->geometry().topLeft() + window->fieldDisplay().field()->pos();
     // Away from the screen's corner, a place in the field's own coordinates cannot pass.
     QVERIFY(field != QPoint(0, 0));
 
@@ -211,7 +211,8 @@ void tst_Accessibility::eachLabelIsReadWhereItIsDrawn()
     }
     QVERIFY(!labels.empty());
     // The field's static texts are its labels, in layout order.
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window->field());
+    QAccessibleInterface *iface
+            = QAccessible::queryAccessibleInterface(window->fieldDisplay().field());
     QVERIFY(iface);
     std::vector<QAccessibleInterface *> texts;
     for (int i = 0; i < iface->childCount(); ++i) {
@@ -224,7 +225,7 @@ void tst_Accessibility::eachLabelIsReadWhereItIsDrawn()
         const QByteArray name(stage.element(element).name.data(),
                               qsizetype(stage.element(element).name.size()));
         QVERIFY2(texts[i]->text(QAccessible::Name) == text(stage.caption(element)), name);
-        const QRect drawn = scene.labelRect(element).translated(field);
+        const QRect drawn = scene.places().labelRect(element).translated(field);
         QVERIFY2(texts[i]->rect() == drawn,
                  qPrintable(QStringLiteral("%1 is read at (%2, %3) %4x%5, drawn at (%6, %7)")
                                     .arg(QLatin1String(name))

@@ -102,7 +102,7 @@ void tst_Churn::play(FormWindow *window, int round)
             b->click();
     }
     if (stage.interval() > 0)
-        window->fieldDisplay().runTick();
+        window->runTick();
     QCoreApplication::processEvents();
 }
 

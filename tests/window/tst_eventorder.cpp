@@ -239,11 +239,11 @@ void tst_EventOrder::aHitBoxHoldsEveryWindowsClockUntilTheFlightHasEnded()
 
 void tst_EventOrder::theTrailIsClearedOnScreenBeforeTheShipsMoveOn()
 {
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
     const QPoint onTrail(shot.center().x(), 300);
     bool flown = false;
     std::vector<std::pair<bool, float>> paints; // on the trail, the live ship's left
-    EventSpy fieldPaints(practice->field(), {QEvent::Paint});
+    EventSpy fieldPaints(practice->fieldDisplay().field(), {QEvent::Paint});
     fieldPaints.setCallback([&](QEvent *event) {
         if (flown)
             paints.emplace_back(static_cast<QPaintEvent *>(event)->region().contains(onTrail),
@@ -274,8 +274,8 @@ void tst_EventOrder::aShotQueuedDuringAFlightFliesBeforeTheFirstTrailIsCleared()
     settle();
     QPushButton *fire = button(practice, "Command3");
     // The first flight climbs from the shot's designed place, the second from the launcher.
-    const QRect first = practice->scene().spriteRect(practice->stage().shot());
-    const QRect second = first.translated(Scene::pixelOf(4180) - first.x(), 0);
+    const QRect first = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
+    const QRect second = first.translated(FieldPlaces::pixelOf(4180) - first.x(), 0);
     const auto trail = [](const QRect &column) {
         return QRect(column.x(), 120, column.width(), 300);
     };

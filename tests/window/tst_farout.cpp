@@ -27,9 +27,9 @@ qint64 repaintMicroseconds(FormWindow *window)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < Repaints; ++i) {
-        window->fieldDisplay().runTick();
+        window->runTick();
         window->fieldDisplay().paintUncovered();
-        window->field()->repaint();
+        window->fieldDisplay().field()->repaint();
     }
     return clock.nsecsElapsed() / 1000;
 }
@@ -62,7 +62,7 @@ void tst_FarOut::init()
     settle();
     placeShips(fleet, 20000);
     fleet->fieldDisplay().paintUncovered();
-    fleet->field()->repaint();
+    fleet->fieldDisplay().field()->repaint();
     empty = screenPixels(fleet);
 }
 
@@ -93,12 +93,12 @@ void tst_FarOut::farOutShipsAreStoredMovedAndNotDrawn()
     for (const StageWindow::Drifter &ship : stage.drifters())
         QCOMPARE(stage.sprite(ship.element).left, left);
     fleet->fieldDisplay().paintUncovered();
-    fleet->field()->repaint();
+    fleet->fieldDisplay().field()->repaint();
     QCOMPARE(screenPixels(fleet), empty);
 
     // One tick: each ship moves by its velocity, in single precision; one whose right edge is
     // left of the field comes back at 8910.
-    fleet->fieldDisplay().runTick();
+    fleet->runTick();
     for (const StageWindow::Drifter &ship : stage.drifters()) {
         const Sprite box = stage.sprite(ship.element);
         const float moved = left + ship.velocity;
@@ -107,7 +107,7 @@ void tst_FarOut::farOutShipsAreStoredMovedAndNotDrawn()
     }
     if (left > 0) {
         fleet->fieldDisplay().paintUncovered();
-        fleet->field()->repaint();
+        fleet->fieldDisplay().field()->repaint();
         QCOMPARE(screenPixels(fleet), empty);
     }
     // A shot from the launcher flies as always: nothing out there is hit.
@@ -145,7 +145,7 @@ void tst_FarOut::aLauncherAMillionClicksOutStillFlies()
     // Every click moved it by the step, stored in single precision, with no limit.
     QCOMPARE(stage.sprite(stage.launcher()).left, expected);
     QVERIFY(expected > float(step) * Clicks / 2);
-    fleet->field()->repaint();
+    fleet->fieldDisplay().field()->repaint();
     const QImage before = screenPixels(fleet);
     button(fleet, "Command3")->click();
     const Sprite launcher = stage.sprite(stage.launcher());
@@ -153,7 +153,7 @@ void tst_FarOut::aLauncherAMillionClicksOutStillFlies()
     QCOMPARE(shot.left, launcher.left + 100.0f);
     QCOMPARE(shot.top, launcher.top);
     // The flight out there drew nothing on the field.
-    fleet->field()->repaint();
+    fleet->fieldDisplay().field()->repaint();
     QCOMPARE(screenPixels(fleet), before);
 }
 

@@ -203,18 +203,19 @@ void tst_FlightSteps::aFlightShowsItsShotPartwayUpWithItsTrailOnTheScreen()
     // The shot's place at that step, and the places it rose from, in device pixels.
     Sprite at = start;
     at.top = start.top - float(step);
-    const QRect now = QRect(QPointF(QPointF(Scene::pixelRect(at).topLeft()) * ratio).toPoint(),
-                            QSizeF(QSizeF(Scene::pixelRect(at).size()) * ratio).toSize());
+    const QRect now
+            = QRect(QPointF(QPointF(FieldPlaces::pixelRect(at).topLeft()) * ratio).toPoint(),
+                    QSizeF(QSizeF(FieldPlaces::pixelRect(at).size()) * ratio).toSize());
     const QRect risen(
             QPoint(now.left(), now.bottom() + 1),
-            QPoint(now.right(), qRound((Scene::pixelRect(start).bottom() + 1) * ratio) - 1));
-    const QImage &shotLook = window->fieldDisplay().scene().look(shot);
+            QPoint(now.right(), qRound((FieldPlaces::pixelRect(start).bottom() + 1) * ratio) - 1));
+    const QImage &shotLook = window->fieldDisplay().scene().composer().look(shot);
     const QRgb trail = shotLook.pixel(0, shotLook.height() - 1);
     // Where the cover strip or the launcher lie in front of the shot, they show instead.
     QRegion behind;
     for (int element = 0; element < shot; ++element) {
         if (stage.element(element).kind == ElementKind::PictureBox) {
-            const QRect box = Scene::pixelRect(stage.sprite(element));
+            const QRect box = FieldPlaces::pixelRect(stage.sprite(element));
             behind += QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio).toRect();
         }
     }

@@ -30,7 +30,7 @@ QImage withoutLabels(const Scene &scene, const StageWindow &stage, qreal ratio)
     for (int i = 0; i < stage.count(); ++i) {
         if (stage.element(i).kind != ElementKind::Label)
             continue;
-        const QRect box = scene.labelRect(i);
+        const QRect box = scene.places().labelRect(i);
         painter.fillRect(
                 QRectF(box.x() * ratio, box.y() * ratio, box.width() * ratio, box.height() * ratio)
                         .toAlignedRect(),
@@ -66,8 +66,8 @@ struct Climbed
     explicit Climbed(qreal ratio)
         : plainStage(*Stages::definition(FormId::Form2)),
           scaledStage(*Stages::definition(FormId::Form2)),
-          plain(plainStage, 1.0, Scene::Keeps::Everything),
-          scaled(scaledStage, ratio, Scene::Keeps::Everything)
+          plain(plainStage, 1.0, Scene::KeptPixels::All),
+          scaled(scaledStage, ratio, Scene::KeptPixels::All)
     {
         climb(plainStage, plain);
         climb(scaledStage, scaled);
@@ -125,11 +125,11 @@ void tst_HiDpi::theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale()
     // The trail: the column under the climbed shot shows the shot's back colour all the way
     // down to where it rested.
     const Sprite shot = climbed.scaledStage.sprite(climbed.scaledStage.shot());
-    const QRgb trail = climbed.one.pixel(Scene::pixelOf(shot.left) + 4,
-                                         Scene::pixelOf(shot.top) + Climbs / 2);
+    const QRgb trail = climbed.one.pixel(FieldPlaces::pixelOf(shot.left) + 4,
+                                         FieldPlaces::pixelOf(shot.top) + Climbs / 2);
     QCOMPARE(QColor(trail), QColor(Qt::black));
-    const int column = qFloor((Scene::pixelOf(shot.left) + 4.5) * ratio);
-    for (int row = Scene::pixelOf(shot.top) + 17; row < Scene::pixelOf(shot.top) + Climbs; ++row)
+    const int column = qFloor((FieldPlaces::pixelOf(shot.left) + 4.5) * ratio);
+    for (int row = FieldPlaces::pixelOf(shot.top) + 17; row < FieldPlaces::pixelOf(shot.top) + Climbs; ++row)
         QCOMPARE(climbed.many.pixel(column, qFloor((row + 0.5) * ratio)), trail);
 }
 
@@ -147,7 +147,7 @@ void tst_HiDpi::atTwiceTheSizeEveryPixelIsABlockAndTextIsFiner()
     // Text is drawn at the device's resolution, not blown up: at twice the size some glyph
     // edges fall inside a 2 × 2 block.
     const QImage text = climbed.scaled.canvas().convertToFormat(QImage::Format_RGB32);
-    const QRect label = climbed.scaled.labelRect(climbed.scaledStage.indexOf("Label1"));
+    const QRect label = climbed.scaled.places().labelRect(climbed.scaledStage.indexOf("Label1"));
     bool finer = false;
     for (int y = label.top(); y <= label.bottom() && !finer; ++y) {
         for (int x = label.left(); x <= label.right() && !finer; ++x) {
@@ -220,7 +220,8 @@ void tst_HiDpi::theWindowShowsTheSceneAsItIs()
     const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
     if (!factor.isEmpty())
         QCOMPARE(ratio, factor.toDouble());
-    QCOMPARE(practice->field()->size(), practice->scene().bounds().size());
+    QCOMPARE(practice->fieldDisplay().field()->size(),
+             practice->fieldDisplay().scene().bounds().size());
 
     // What the window's backing store holds, at the device's pixels: at twice the size the
     // window does not fit on the test's screen.
@@ -290,12 +291,12 @@ void tst_HiDpi::aRepaintReachesTwoDevicePixelsPastWhatChanged()
     QFETCH(qreal, ratio);
     QFETCH(int, margin);
     StageWindow stage(*Stages::definition(FormId::Form2));
-    const Scene scene(stage, ratio, Scene::Keeps::Everything);
+    const Scene scene(stage, ratio, Scene::KeptPixels::All);
     // A place well inside the field, the size of a shot.
     const QRect changed(100, 100, 8, 21);
     QVERIFY(scene.bounds().contains(changed.adjusted(-10, -10, 10, 10)));
 
-    const QRect area = scene.repaintArea(QRegion(changed)).boundingRect();
+    const QRect area = scene.places().repaintArea(QRegion(changed)).boundingRect();
     const int past[] = {changed.left() - area.left(), changed.top() - area.top(),
                         area.right() - changed.right(), area.bottom() - changed.bottom()};
     for (int layoutPixels : past) {

@@ -190,7 +190,7 @@ void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
     runLoop(300);
     settle();
 
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
     IdleHold hold(navigator.scheduler());
     fire->click();
     runLoop(100);
@@ -239,7 +239,7 @@ void tst_KeptPixels::qtsOwnRepaintsKeepTheTrailAndTheButtons()
         QVERIFY(QTest::qWaitForWindowExposed(practice));
         break;
     case Provoke::WholeRepaint:
-        practice->field()->repaint();
+        practice->fieldDisplay().field()->repaint();
         break;
     }
     runLoop(300);
@@ -274,7 +274,7 @@ void tst_KeptPixels::aFlightReachesTheWindowsOwnPixelsWithItsNextPaint()
     runLoop(300);
     const QImage own = storePixels(practice);
     const QImage shown = QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-            ? practice->scene().canvas().convertToFormat(QImage::Format_RGB32)
+            ? practice->fieldDisplay().scene().canvas().convertToFormat(QImage::Format_RGB32)
             : screenPixels(practice);
     const auto buttons = buttonPlaces(practice, practice->devicePixelRatio());
     QVERIFY(firstDifference(own, before, buttons) != QPoint(-1, -1));
@@ -285,9 +285,9 @@ void tst_KeptPixels::aButtonKeepsWhatLiesUnderIt()
 {
     StageWindow stage(covered);
     stage.load();
-    Scene scene(stage, 1, Scene::Keeps::UnderButtons);
+    Scene scene(stage, 1, Scene::KeptPixels::UnderButtons);
     const QRect field = scene.bounds();
-    const QRect button = scene.labelRect(0);
+    const QRect button = scene.places().labelRect(0);
     // The first paint composes the whole field.
     QImage shown(field.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
@@ -305,24 +305,22 @@ void tst_KeptPixels::aButtonKeepsTheShipATickMovesUnderIt()
 {
     StageWindow stage(sailing);
     stage.load();
-    Scene scene(stage, 1, Scene::Keeps::UnderButtons);
+    Scene scene(stage, 1, Scene::KeptPixels::UnderButtons);
     const QRect field = scene.bounds();
-    const QRect button = scene.labelRect(0);
+    const QRect button = scene.places().labelRect(0);
     QImage shown(field.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
     QPainter painter(&shown);
     scene.paint(painter, QRegion(field), false);
     // A tick moves the ship half under the button, and its paint composes both places afresh.
     const int ship = 1;
-    const QRect was = scene.spriteRect(ship);
+    const QRect was = scene.places().spriteRect(ship);
     stage.setLeft(ship, stage.sprite(ship).left + 750);
-    const QRegion changed = QRegion(was) + scene.spriteRect(ship);
-    scene.composeAfresh(changed);
-    scene.paint(painter, changed, true);
-    scene.holdUnshown();
+    const QRegion changed = QRegion(was) + scene.places().spriteRect(ship);
+    scene.showAfresh(changed, [&](const QRegion &repaint) { scene.paint(painter, repaint, true); });
     painter.end();
     // Qt repaints the field under the button from what the scene keeps there.
-    QVERIFY(button.intersects(scene.spriteRect(ship)));
+    QVERIFY(button.intersects(scene.places().spriteRect(ship)));
     QCOMPARE(repaintedUnder(scene, button), shown.copy(button));
 }
 

@@ -43,11 +43,11 @@ QList<QRect> scaled(QList<QRect> areas, qreal ratio)
 QList<QRect> labelAreas(FormWindow *window)
 {
     QList<QRect> areas;
-    const QPoint fieldAt = window->field()->mapTo(window, QPoint(0, 0));
+    const QPoint fieldAt = window->fieldDisplay().field()->mapTo(window, QPoint(0, 0));
     const StageWindow &stage = window->stage();
     for (int i = 0; i < stage.count(); ++i) {
         if (stage.element(i).kind == ElementKind::Label)
-            areas.append(window->scene().labelRect(i).translated(fieldAt));
+            areas.append(window->fieldDisplay().places().labelRect(i).translated(fieldAt));
     }
     return areas;
 }

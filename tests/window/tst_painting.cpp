@@ -75,7 +75,7 @@ void tst_Painting::cleanup()
 
 void tst_Painting::flightLeavesATrailUntilTheLoopRuns()
 {
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
     QCOMPARE(shot, QRect(288, 440, 9, 17));
     // Ships still stand right of the column and above row 100 for the first ticks.
     QTest::mouseClick(button(practice, "Command3"), Qt::LeftButton);
@@ -98,7 +98,7 @@ void tst_Painting::theTrailStaysPixelForPixelUntilTheIdleRepaint()
     // The ships stand still, so that only the flight changes the window.
     practice->intervalChanged(0);
     settle();
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
     QCOMPARE(shot, QRect(288, 440, 9, 17));
     const QImage before = screenPixels(practice);
 
@@ -180,7 +180,7 @@ void tst_Painting::aHitsNewCountsShowOnScreen()
     const QImage shown = screenPixels(practice);
     const QImage composed = freshPixels(stage);
     for (const char *name : {"Label3", "Label5"}) {
-        const QRect label = practice->scene().labelRect(stage.indexOf(name));
+        const QRect label = practice->fieldDisplay().places().labelRect(stage.indexOf(name));
         QVERIFY2(shown.copy(label) != before.copy(label), name);
         QVERIFY2(shown.copy(label) == composed.copy(label), name);
     }
@@ -192,8 +192,9 @@ void tst_Painting::trailIsHiddenWhereADecoyInFrontCoversIt()
     for (int i = 0; i < 34; ++i)
         QTest::mouseClick(button(practice, "Command1"), Qt::LeftButton);
     settle();
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
-    const QRect decoy = practice->scene().spriteRect(practice->stage().indexOf("Picture4"));
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
+    const QRect decoy
+            = practice->fieldDisplay().places().spriteRect(practice->stage().indexOf("Picture4"));
     QVERIFY(decoy.left() < shot.left() && shot.right() < decoy.right());
 
     const QImage before = screenPixels(practice);
@@ -225,14 +226,14 @@ void tst_Painting::refreshShowsWhatABoxInFrontNoLongerCovers()
     stage.setTop(shot, stage.sprite(shot).top - 1);
     stage.refresh(shot);
 
-    const QRect place = practice->scene().spriteRect(shot);
+    const QRect place = practice->fieldDisplay().places().spriteRect(shot);
     QCOMPARE(screenPixels(practice).copy(place), freshPixels(stage).copy(place));
 }
 
 void tst_Painting::restingShotIsSeenOnThePlane()
 {
     const QImage pixels = screenPixels(practice);
-    const QRect shot = practice->scene().spriteRect(practice->stage().shot());
+    const QRect shot = practice->fieldDisplay().places().spriteRect(practice->stage().shot());
     // The shot's back colour row under the missile is black, on the white plane box.
     QVERIFY(columnIs(pixels, shot.x(), shot.width(), shot.bottom(), shot.bottom() + 1, Black));
     // The missile's middle column is blue.
@@ -243,7 +244,7 @@ void tst_Painting::restingShotIsSeenOnThePlane()
 void tst_Painting::picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox()
 {
     const QImage pixels = screenPixels(practice);
-    const QRect ship = practice->scene().spriteRect(practice->stage().liveTarget());
+    const QRect ship = practice->fieldDisplay().places().spriteRect(practice->stage().liveTarget());
     QCOMPARE(ship.size(), QSize(145, 33));
     const QImage picture
             = QImage(QStringLiteral(ASSETS_DIR "/ship.xpm")).convertToFormat(QImage::Format_RGB32);
@@ -256,7 +257,7 @@ void tst_Painting::picturesSitAtTheBoxTopLeftAndAreCutOffByTheBox()
     QVERIFY(columnIs(pixels, ship.x(), ship.width(), ship.bottom(), ship.bottom() + 1, White));
 
     // The launcher's transparent pixels show the box's back colour; its figure is drawn.
-    const QRect plane = practice->scene().spriteRect(practice->stage().launcher());
+    const QRect plane = practice->fieldDisplay().places().spriteRect(practice->stage().launcher());
     QCOMPARE(plane.size(), QSize(33, 33));
     QCOMPARE(pixels.pixel(plane.x(), plane.y()), White);
     bool blue = false;
@@ -358,7 +359,7 @@ void tst_Painting::restingShotIsHiddenWhereTheLauncherIsListedFirst()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     settle();
     const QImage pixels = screenPixels(window);
-    const QRect shot = window->scene().spriteRect(window->stage().shot());
+    const QRect shot = window->fieldDisplay().places().spriteRect(window->stage().shot());
     // The shot's black bottom row shows only where the shot is in front of the plane.
     const bool blackRow
             = columnIs(pixels, shot.x(), shot.width(), shot.bottom(), shot.bottom() + 1, Black);
@@ -373,8 +374,8 @@ void tst_Painting::blindStripHidesTheLauncherAndTheTrailIsWhite()
     const int launcher = blind->stage().launcher();
     // From far left to the right edge, wherever the plane stands inside the window it is hidden.
     for (int clicks = 0; clicks < 40; ++clicks) {
-        const QRect plane
-                = blind->scene().spriteRect(launcher).intersected(blind->scene().bounds());
+        const QRect plane = blind->fieldDisplay().places().spriteRect(launcher).intersected(
+                blind->fieldDisplay().scene().bounds());
         const QImage pixels = screenPixels(blind);
         if (!plane.isEmpty())
             QVERIFY(columnIs(pixels, plane.x(), plane.width(), plane.y(), plane.bottom() + 1,
@@ -386,7 +387,7 @@ void tst_Painting::blindStripHidesTheLauncherAndTheTrailIsWhite()
     for (int clicks = 0; clicks < 40; ++clicks)
         QTest::mouseClick(button(blind, "Command1"), Qt::LeftButton);
     settle();
-    const QRect shot = blind->scene().spriteRect(blind->stage().shot());
+    const QRect shot = blind->fieldDisplay().places().spriteRect(blind->stage().shot());
     QTest::mouseClick(button(blind, "Command3"), Qt::LeftButton);
     const QImage during = screenPixels(blind);
     // Below the ships' rows and above the strip the column is the shot's white back colour.
@@ -402,7 +403,7 @@ void tst_Painting::labelsAreCutOffAtTheirBox()
     FormWindow *fast = navigator->openWindow(FormId::Form5);
     QVERIFY(QTest::qWaitForWindowExposed(fast));
     settle();
-    const QRect label = fast->scene().labelRect(fast->stage().indexOf("Label1"));
+    const QRect label = fast->fieldDisplay().places().labelRect(fast->stage().indexOf("Label1"));
     QCOMPARE(label.height(), 17);
     const QImage pixels = screenPixels(fast);
     QVERIFY(columnIs(pixels, label.x(), label.width(), label.bottom() + 1, label.bottom() + 6,
@@ -418,7 +419,7 @@ void tst_Painting::aHeldBoxPaintsOnlyWhatLaterDrawingsLeftOfIt()
     // The scene alone, as on X11, painting into an image that keeps its pixels between paints
     // as the backing store does, each paint clipped to its region as Qt clips a paint event.
     StageWindow stage(*Stages::definition(FormId::Form2));
-    Scene scene(stage, 1.0, Scene::Keeps::UnderButtons);
+    Scene scene(stage, 1.0, Scene::KeptPixels::UnderButtons);
     QImage store(scene.bounds().size(), QImage::Format_RGB32);
     const auto paint = [&](const QRegion &region, bool storeHolds) {
         QPainter painter(&store);
@@ -467,7 +468,7 @@ void tst_Painting::pixelPlacesFollowTwipsRoundingDown()
 {
     QFETCH(float, twips);
     QFETCH(int, pixel);
-    QCOMPARE(Scene::pixelOf(twips), pixel);
+    QCOMPARE(FieldPlaces::pixelOf(twips), pixel);
 }
 
 QTEST_MAIN(tst_Painting)

@@ -29,7 +29,7 @@ QString leftover(FormWindow *window)
     const qreal ratio = window->windowHandle()->devicePixelRatio();
     // The device pixels each button paints, each edge where Qt puts it at the widget's scale,
     // counted from the window's origin: the pixels just beyond them are the field's.
-    QWidget *field = window->field();
+    QWidget *field = window->fieldDisplay().field();
     const QPoint fieldAt = QPointF(QPointF(field->mapTo(window, QPoint(0, 0))) * ratio).toPoint();
     const qreal widgetRatio = field->devicePixelRatioF();
     const auto device = [widgetRatio](int at) {
@@ -136,7 +136,7 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
                 b->click();
         }
         for (int i = 0; i < TicksPerRound; ++i)
-            window->fieldDisplay().runTick();
+            window->runTick();
         settle();
         // The buttons are widgets of their own in front of the field.
         const QPoint onScreen = firstDifference(screenPixels(window), freshPixels(stage), children);
@@ -202,10 +202,10 @@ void tst_Uncovered::aTickShowsEveryShipInOnePaint()
     const Scene &scene = window->fieldDisplay().scene();
     std::vector<QRect> before;
     for (int i = 0; i < stage.count(); ++i)
-        before.push_back(scene.spriteRect(i));
+        before.push_back(scene.places().spriteRect(i));
 
-    EventSpy paints(window->field(), {QEvent::Paint});
-    window->fieldDisplay().runTick();
+    EventSpy paints(window->fieldDisplay().field(), {QEvent::Paint});
+    window->runTick();
     paints.stop();
 
     // Every ship of the drift table has moved to other pixels, and all of them, with what they
@@ -214,9 +214,10 @@ void tst_Uncovered::aTickShowsEveryShipInOnePaint()
     QRegion shipsNow;
     for (int i = 0; i < stage.count(); ++i) {
         if (stage.element(i).kind == ElementKind::PictureBox
-            && scene.spriteRect(i) != before[static_cast<std::size_t>(i)]) {
+            && scene.places().spriteRect(i) != before[static_cast<std::size_t>(i)]) {
             ++moved;
-            shipsNow += scene.spriteRect(i).intersected(window->field()->rect());
+            shipsNow += scene.places().spriteRect(i).intersected(
+                    window->fieldDisplay().field()->rect());
         }
     }
     QCOMPARE(moved, int(Navigator::definition(id)->drift.size()));
@@ -246,7 +247,7 @@ void tst_Uncovered::aShipLeavingALabelShowsTheLabelAgain()
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
     // Each tick shows the label again where the ship has left it.
     for (int i = 0; i < 12; ++i) {
-        window->fieldDisplay().runTick();
+        window->runTick();
         QVERIFY2(firstDifferenceFromFresh(window) == QPoint(-1, -1),
                  qPrintable(QStringLiteral("after tick %1").arg(i + 1)));
     }
@@ -281,7 +282,7 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
     QTRY_VERIFY(!window->windowHandle()->isExposed());
     const auto ticks = [&](int count) {
         for (int i = 0; i < count; ++i)
-            window->fieldDisplay().runTick();
+            window->runTick();
         return scene.heldDrawings();
     };
     const std::size_t crossed = ticks(300);
@@ -293,11 +294,11 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
                                 .arg(crossed)));
     // Shown again, the window shows the field as it stands, once the display has shown it and
     // Qt has painted the field for it.
-    EventSpy paints(window->field(), {QEvent::Paint});
+    EventSpy paints(window->fieldDisplay().field(), {QEvent::Paint});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(std::any_of(paints.paintRegions().begin(), paints.paintRegions().end(),
-                            [&](const QRegion &r) { return r.contains(window->field()->rect()); }));
+                            [&](const QRegion &r) { return r.contains(window->fieldDisplay().field()->rect()); }));
     settle();
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }
@@ -352,7 +353,7 @@ void tst_Uncovered::playLeavesNothingBehindAtAnyScale()
         if (name)
             button(window, name)->click();
         for (int i = 0; i < TicksPerRound; ++i) {
-            window->fieldDisplay().runTick();
+            window->runTick();
             // Ticks alone leave nothing to the idle repaint: each shows in its own paint.
             if (ticksAlone && round == 0)
                 QVERIFY2(leftover(window).isEmpty(),

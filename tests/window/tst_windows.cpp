@@ -61,7 +61,7 @@ void tst_Windows::everyWindowHasItsClientSizeCaptionIconAndFixedBorder()
     FormWindow *window = navigator->openWindow(id);
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->field()->size(), client);
+    QCOMPARE(window->fieldDisplay().field()->size(), client);
     QCOMPARE(window->windowTitle(), caption);
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->windowIcon().pixmap(40, 40).toImage().convertToFormat(QImage::Format_RGB32),
@@ -74,7 +74,7 @@ void tst_Windows::everyWindowHasItsClientSizeCaptionIconAndFixedBorder()
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     // The client area lies below the menu bar, if there is one.
     const int menuHeight = window->menuWidget() ? window->menuWidget()->height() : 0;
-    QCOMPARE(window->field()->y(), menuHeight);
+    QCOMPARE(window->fieldDisplay().field()->y(), menuHeight);
     QCOMPARE(window->height(), client.height() + menuHeight);
 }
 
@@ -96,7 +96,7 @@ void tst_Windows::placedWindowsPutTheirClientAreaAtTheGivenScreenPosition()
     QFETCH(QPoint, corner);
     FormWindow *window = navigator->openWindow(id);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_COMPARE(window->field()->mapToGlobal(QPoint(0, 0)), corner);
+    QTRY_COMPARE(window->fieldDisplay().field()->mapToGlobal(QPoint(0, 0)), corner);
 }
 
 void tst_Windows::menuBarsListTheirItemsInOrderWithAccessKeys()

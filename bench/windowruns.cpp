@@ -19,6 +19,9 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +70,32 @@ void drain(const IdleScheduler &scheduler)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } while (scheduler.pending() && clock.elapsed() < DrainMilliseconds);
     QCoreApplication::processEvents();
+}
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// On Wayland, waits until the compositor has taken every request the window has made, as a
+// player's click always finds it: Qt sends its requests when its loop waits, which it does
+// before a click reaches the game, and the plain client waits for each of its own. drain()
+// never waits, so the window's last paint would otherwise go out with the flight's first
+// step, which would wait for the compositor to take that paint too.
+void settle()
+{
+    if (!onWayland())
+        return;
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    auto *display = native
+            ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"))
+            : nullptr;
+    if (!display)
+        return;
+    // A queue of its own, so that no event of Qt's is handled here.
+    wl_event_queue *queue = wl_display_create_queue(display);
+    wl_display_roundtrip_queue(display, queue);
+    wl_event_queue_destroy(queue);
 }
 
 QPushButton *fireButton(FormWindow *window, int step)
@@ -228,6 +257,7 @@ void WindowRuns::rewind(FormWindow *window)
     stage.setLeft(stage.shot(), designed.left);
     stage.setTop(stage.shot(), designed.top);
     drain(navigator.scheduler());
+    settle();
 }
 
 void WindowRuns::flight(FormWindow *window, int step)
@@ -247,8 +277,6 @@ void WindowRuns::flight(FormWindow *window, int step)
     std::unique_ptr<RawX11> raw;
     if (rawX11)
         raw = std::make_unique<RawX11>(rawPlace(window));
-    // On Wayland the baseline is a plain client on the same compositor.
-    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     const QRect column = shotColumn(stage);
 
     std::vector<qint64> flights, rawFlights;
@@ -267,7 +295,7 @@ void WindowRuns::flight(FormWindow *window, int step)
             rawFlights.push_back(
                     raw->climb(column, designed.top, static_cast<float>(step), expected));
         // A window of its own for each climb, mapped in front of the game's.
-        if (onWayland && rawWayland) {
+        if (onWayland() && rawWayland) {
             RawWayland plain(window->fieldDisplay().scene().bounds().size());
             const qint64 climb = plain.ready()
                     ? plain.climb(column, designed.top, static_cast<float>(step), expected)

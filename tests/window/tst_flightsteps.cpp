@@ -1,6 +1,7 @@
 // Each step of a flight reaches the display server before the next is made, as seen from
 // outside the game: the screen read in the middle of a flight shows the shot partway up with
 // its trail below it, and on Wayland the game sends the compositor one commit a step.
+#include "eventspy.h"
 #include "gamefixture.h"
 
 #include <QApplication>
@@ -133,6 +134,8 @@ private slots:
     void aFlightShowsItsShotPartwayUpWithItsTrailOnTheScreen();
     void aFlightSendsTheCompositorOneCommitAStep_data();
     void aFlightSendsTheCompositorOneCommitAStep();
+    void aFlightsStepsReachTheScreenWithoutQtPaintingTheField_data();
+    void aFlightsStepsReachTheScreenWithoutQtPaintingTheField();
     void theScreenShowsTheWindowsOwnPixelsOnceTheLoopHasRun();
 
 private:
@@ -293,6 +296,34 @@ void tst_FlightSteps::aFlightSendsTheCompositorOneCommitAStep()
     QVERIFY2(commits == steps || commits == steps + 1,
              qPrintable(QStringLiteral("%1 commits for %2 steps").arg(commits).arg(steps)));
     QVERIFY2(committed.size() <= 2, qPrintable(QString::number(committed.size())));
+}
+
+// Each step is put on the screen past Qt's backing store: Qt paints none of them during the
+// flight, on either platform. The window's own pixels catch up with its next paint.
+void tst_FlightSteps::aFlightsStepsReachTheScreenWithoutQtPaintingTheField_data()
+{
+    aFlightSendsTheCompositorOneCommitAStep_data();
+}
+
+void tst_FlightSteps::aFlightsStepsReachTheScreenWithoutQtPaintingTheField()
+{
+    QFETCH(FormId, form);
+    QFETCH(QByteArray, fire);
+    Navigator navigator;
+    FormWindow *window = navigator.openWindow(form);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->intervalChanged(0);
+    settle();
+
+    EventSpy paints(window->fieldDisplay().field(), {QEvent::Paint});
+    bool flew = false;
+    {
+        MidFlight first(window, 1, [&] { flew = true; });
+        button(window, fire.constData())->click();
+    }
+    paints.stop();
+    QVERIFY(flew);
+    QCOMPARE(paints.count(), 0);
 }
 
 // Once the loop has run, the idle repaint has cleared the trail, and the screen shows what the

@@ -3,6 +3,7 @@
 #include "field/fieldplaces.h"
 #include "field/labeltext.h"
 #include "look/artwork.h"
+#include "look/definitiontext.h"
 #include "look/painterratio.h"
 #include "look/typeface.h"
 #include "stageview.h"
@@ -243,8 +244,7 @@ void FieldComposer::paintComposed(QPainter &painter, const QRegion &region)
 
 const QStringList &FieldComposer::linesOf(SurfaceItem &label)
 {
-    const std::string &utf8 = stage.caption(label.element);
-    const QString caption = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString caption = DefinitionText::toQt(stage.caption(label.element));
     if (!label.laidOut || caption != label.caption) {
         label.laidOut = true;
         label.caption = caption;

@@ -2,8 +2,8 @@
 
 #include "accessibility/fieldaccessible.h"
 #include "field/fieldplaces.h"
+#include "look/definitiontext.h"
 #include "stagewindow.h"
-#include "window/windowbuilder.h"
 
 FieldLabels::FieldLabels(QWidget *field, const StageWindow &stage) : field(field), stage(stage)
 {
@@ -32,7 +32,7 @@ std::vector<int> FieldLabels::labels() const
 
 QString FieldLabels::caption(int element) const
 {
-    return WindowBuilder::text(stage.caption(element));
+    return DefinitionText::toQt(stage.caption(element));
 }
 
 QRect FieldLabels::labelRect(int element) const

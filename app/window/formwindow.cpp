@@ -6,6 +6,7 @@
 #include "drifttick.h"
 #include "field/field.h"
 #include "look/artwork.h"
+#include "look/definitiontext.h"
 #include "loop/idlescheduler.h"
 #include "window/fieldlabels.h"
 #include "window/messagebox.h"
@@ -33,8 +34,8 @@ FormWindow::FormWindow(const StageDefinition &definition, Navigation &navigation
       stageWindow(definition), navigation(navigation), idleScheduler(scheduler)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(WindowBuilder::text(definition.name));
-    setWindowTitle(WindowBuilder::text(definition.caption));
+    setObjectName(DefinitionText::toQt(definition.name));
+    setWindowTitle(DefinitionText::toQt(definition.caption));
     setWindowIcon(Artwork::windowIcon());
 
     display = std::make_unique<FieldDisplay>(stageWindow, scheduler, this);
@@ -183,7 +184,7 @@ void FormWindow::message(std::string_view message, std::string_view caption)
     // held back by the busy count until the click has returned. A notice box outside a flight
     // holds no tick: the ships drift on behind it.
     BusyCount::Scope boxOpen(busy);
-    MessageBox box(WindowBuilder::text(caption), WindowBuilder::text(message), this);
+    MessageBox box(DefinitionText::toQt(caption), DefinitionText::toQt(message), this);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "windowbuilder.h"
 
 #include "field/fieldplaces.h"
+#include "look/definitiontext.h"
 #include "look/typeface.h"
 #include "stagewindow.h"
 
@@ -32,11 +33,6 @@ const char *roleName(Role role)
 
 } // namespace
 
-QString WindowBuilder::text(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 WindowBuilder::WindowBuilder(QMainWindow &window, QWidget *field, const StageWindow &stage,
                              std::function<void(const Binding &)> click, QObject *keys)
     : window(window), area(field), stage(stage), click(std::move(click)), keys(keys)
@@ -58,11 +54,11 @@ void WindowBuilder::buildMenu()
         return;
     QMenuBar *bar = window.menuBar();
     for (const Menu &menu : stage.definition().menu) {
-        QMenu *list = bar->addMenu(text(menu.title));
-        list->setObjectName(text(menu.name));
+        QMenu *list = bar->addMenu(DefinitionText::toQt(menu.title));
+        list->setObjectName(DefinitionText::toQt(menu.name));
         for (const MenuItem &item : menu.items) {
-            QAction *action = list->addAction(text(item.caption));
-            action->setObjectName(text(item.name));
+            QAction *action = list->addAction(DefinitionText::toQt(item.caption));
+            action->setObjectName(DefinitionText::toQt(item.name));
             const Binding binding = item.click;
             QObject::connect(action, &QAction::triggered, &window,
                              [this, binding] { click(binding); });
@@ -77,8 +73,8 @@ void WindowBuilder::buildElements()
     for (int i = stage.count() - 1; i >= 0; --i) {
         const Element &e = stage.element(i);
         if (e.kind == ElementKind::Button) {
-            auto *button = new QPushButton(text(e.caption), area);
-            button->setObjectName(text(e.name));
+            auto *button = new QPushButton(DefinitionText::toQt(e.caption), area);
+            button->setObjectName(DefinitionText::toQt(e.name));
             button->setFont(Typeface::font(e.font));
             button->setGeometry(FieldPlaces::definedRect(e));
             button->setAutoDefault(false);
@@ -95,7 +91,7 @@ void WindowBuilder::buildElements()
             // Picture boxes are pixels of the scene; this stand-in holds their place in the
             // focus order and reacts to no key and no mouse.
             auto *standIn = new QWidget(area);
-            standIn->setObjectName(text(e.name));
+            standIn->setObjectName(DefinitionText::toQt(e.name));
             standIn->setFocusPolicy(Qt::TabFocus);
             standIn->setAttribute(Qt::WA_TransparentForMouseEvents);
             standIn->setAttribute(Qt::WA_NoSystemBackground);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
-#include <string_view>
 #include <vector>
 
 class QMainWindow;
@@ -30,9 +27,6 @@ public:
     // The first element of the tab order that can take the focus.
     QWidget *firstFocusable() const;
     QPushButton *defaultButton() const { return byDefault; }
-
-    // A definition's text, which is UTF-8, as Qt's.
-    static QString text(std::string_view utf8);
 
 private:
     void buildMenu();

@@ -325,7 +325,7 @@ void tst_Startup::aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn()
     const QByteArray said = run.lines.join(QLatin1String(" | ")).toLocal8Bit();
     QVERIFY(run.stillRunning);
     QVERIFY(run.window);
-    // Qt 6.4 draws its own widgets at one device pixel a pixel at scales below 1, and they do
+    // Qt 6.4 draws its own widgets at scale 1 at scales below 1, and they do
     // not show: measured. Later versions were not measured here: there the game may take the
     // scale, said nothing of and run at it, or refuse it, as on Qt 6.4.
     if (QLibraryInfo::version() < QVersionNumber(6, 5) || !run.lines.isEmpty()) {
@@ -336,7 +336,7 @@ void tst_Startup::aScaleBelowOneIsTakenOrToldInOneLineAndPlayGoesOn()
         QCOMPARE(run.window->width(), titleAtScaleOne.width());
         return;
     }
-    // Qt 6.8 keeps a screen at one device pixel a pixel where its own factor is below 1, the
+    // Qt 6.8 keeps a screen at scale 1 where its own factor is below 1, the
     // game having said nothing: measured.
     const bool screenKeptAtOne = variable == QLatin1String("QT_SCREEN_SCALE_FACTORS")
             && run.window->width() == titleAtScaleOne.width();

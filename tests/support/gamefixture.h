@@ -229,7 +229,7 @@ inline std::vector<QRect> buttonPlaces(FormWindow *window, qreal ratio = 1)
 }
 
 // The first pixel of the screen, outside the buttons, that differs from the window's elements
-// composed afresh at one pixel a pixel; (-1, -1) where none does.
+// composed afresh at scale 1; (-1, -1) where none does.
 inline QPoint firstDifferenceFromFresh(FormWindow *window)
 {
     return firstDifference(screenPixels(window), freshPixels(window->stage()),

@@ -1,5 +1,5 @@
 // Screens at another scale: the scene draws device pixels, every sprite is its picture
-// scaled pixel for pixel, and the rules and the trail stay as they are at one pixel a pixel.
+// scaled pixel for pixel, and the rules and the trail stay as they are at scale 1.
 #include "gamefixture.h"
 #include "stages.h"
 
@@ -59,7 +59,7 @@ void climb(StageWindow &stage, Scene &scene)
     }
 }
 
-// The practice stage's shot climbed side by side at one device pixel a pixel and at another
+// The practice stage's shot climbed side by side at scale 1 and at another
 // scale, and the field's pixels of each without the labels.
 struct Climbed
 {
@@ -115,7 +115,7 @@ void tst_HiDpi::theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale()
     QFETCH(qreal, ratio);
     const Climbed climbed(ratio);
 
-    // The rules never see the scale: the shot stands where it stands at one pixel a pixel.
+    // The rules never see the scale: the shot stands where it stands at scale 1.
     QCOMPARE(climbed.scaledStage.sprite(climbed.scaledStage.shot()).top,
              climbed.plainStage.sprite(climbed.plainStage.shot()).top);
     QCOMPARE(climbed.scaled.canvas().size(),

@@ -113,7 +113,7 @@ void tst_Uncovered::windowShowsItsElementsAfresh()
     FormWindow *window = navigator.openWindow(id);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     if (window->devicePixelRatio() != 1)
-        QSKIP("the screen is compared at one device pixel a pixel");
+        QSKIP("the screen is compared at scale 1");
     // The test drives the clock itself.
     window->intervalChanged(0);
     settle();
@@ -164,7 +164,7 @@ void tst_Uncovered::aTickShowsItsShipsMovesInItsOwnPaint()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     settle();
     if (window->devicePixelRatio() != 1)
-        QSKIP("the screen is compared at one device pixel a pixel");
+        QSKIP("the screen is compared at scale 1");
     const std::vector<QRect> children = buttonPlaces(window);
     // Seen from inside the tick, once it has painted: the ships stand at their new places and
     // nothing is left where they stood, before the loop has run again.
@@ -236,7 +236,7 @@ void tst_Uncovered::aShipLeavingALabelShowsTheLabelAgain()
     window->intervalChanged(0);
     settle();
     if (window->devicePixelRatio() != 1)
-        QSKIP("the screen is compared at one device pixel a pixel");
+        QSKIP("the screen is compared at scale 1");
     // The ship sails along the long label's row, its right edge over the label's text.
     StageWindow &stage = window->stage();
     const Element &label = stage.element(stage.indexOf("Label1"));

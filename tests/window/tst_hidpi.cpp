@@ -129,7 +129,8 @@ void tst_HiDpi::theShotClimbsAsAtOneAndLeavesItsTrailAtEveryScale()
                                          FieldPlaces::pixelOf(shot.top) + Climbs / 2);
     QCOMPARE(QColor(trail), QColor(Qt::black));
     const int column = qFloor((FieldPlaces::pixelOf(shot.left) + 4.5) * ratio);
-    for (int row = FieldPlaces::pixelOf(shot.top) + 17; row < FieldPlaces::pixelOf(shot.top) + Climbs; ++row)
+    for (int row = FieldPlaces::pixelOf(shot.top) + 17;
+         row < FieldPlaces::pixelOf(shot.top) + Climbs; ++row)
         QCOMPARE(climbed.many.pixel(column, qFloor((row + 0.5) * ratio)), trail);
 }
 

@@ -297,8 +297,9 @@ void tst_Uncovered::ticksWhileHiddenHoldNoMoreDrawingsThanTheirPlaces()
     EventSpy paints(window->fieldDisplay().field(), {QEvent::Paint});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(std::any_of(paints.paintRegions().begin(), paints.paintRegions().end(),
-                            [&](const QRegion &r) { return r.contains(window->fieldDisplay().field()->rect()); }));
+    QTRY_VERIFY(std::any_of(
+            paints.paintRegions().begin(), paints.paintRegions().end(),
+            [&](const QRegion &r) { return r.contains(window->fieldDisplay().field()->rect()); }));
     settle();
     QCOMPARE(firstDifferenceFromFresh(window), QPoint(-1, -1));
 }

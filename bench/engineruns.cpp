@@ -75,7 +75,8 @@ public:
     {
         for (const Run &run : runs) {
             if (!failed(run))
-                results[run.benchmark_name()] = run.GetAdjustedRealTime();
+                // By the benchmark's own name: the full one carries its minimum time.
+                results[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
     }
 
@@ -87,13 +88,19 @@ private:
 
 std::map<std::string, double> EngineRuns::run(bool quick)
 {
-    std::string minTime = quick ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.5";
+    // Set on each benchmark rather than by the command-line flag, whose value wants a unit from
+    // Google Benchmark 1.8 on (Debian 13) and refuses one before (Debian 12).
+    const double minSeconds = quick ? 0.01 : 0.5;
     std::string program = "engine";
-    std::vector<char *> args = {program.data(), minTime.data()};
+    std::vector<char *> args = {program.data()};
     int argc = static_cast<int>(args.size());
     benchmark::Initialize(&argc, args.data());
-    benchmark::RegisterBenchmark("DriftTick", driftTick)->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark("PracticeFlight", practiceFlight)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("DriftTick", driftTick)
+            ->Unit(benchmark::kNanosecond)
+            ->MinTime(minSeconds);
+    benchmark::RegisterBenchmark("PracticeFlight", practiceFlight)
+            ->Unit(benchmark::kNanosecond)
+            ->MinTime(minSeconds);
     std::map<std::string, double> results;
     Collector collector(results);
     benchmark::RunSpecifiedBenchmarks(&collector);
